@@ -80,3 +80,8 @@ export function formatSize(bytes: number): string {
   if (bytes > 1_000_000) return `${Math.round(bytes / 1_000_000)} МБ`;
   return `${Math.round(bytes / 1000)} КБ`;
 }
+
+/** The name a job is shown under: its title, else the uploaded file's name. */
+export function jobTitle(job: { title?: string | null; source_filename: string }): string {
+  return job.title || job.source_filename;
+}
