@@ -190,3 +190,8 @@ export const api = {
 export function mediaUrl(jobId: Id, name: string): string {
   return `${serverBase()}/api/media/${segment(jobId)}/${name}?token=${encodeURIComponent(getToken())}`;
 }
+
+/** The text to show for a failed operation: its message, or the error itself when that is empty. */
+export function errorText(err: unknown): string {
+  return (err instanceof Error && err.message) || String(err);
+}
