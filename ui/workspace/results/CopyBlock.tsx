@@ -1,0 +1,47 @@
+import { useEffect, useRef, useState } from "react";
+
+export interface CopyBlockProps {
+  text: string;
+  /** Equal-width digits, so that columns of times line up. */
+  mono?: boolean;
+}
+
+const COPIED_MS = 1400;
+
+function writeClipboard(text: string): void {
+  // The clipboard may be missing or refuse outside a secure context; the label confirms the press only.
+  try {
+    void navigator.clipboard?.writeText(text).catch(() => {});
+  } catch {
+    /* not reported */
+  }
+}
+
+export function CopyBlock({ text, mono }: CopyBlockProps) {
+  const [copied, setCopied] = useState(false);
+  const timers = useRef(new Set<ReturnType<typeof setTimeout>>());
+
+  useEffect(() => {
+    const pending = timers.current;
+    return () => pending.forEach(clearTimeout);
+  }, []);
+
+  const copy = () => {
+    writeClipboard(text);
+    setCopied(true);
+    const timer = setTimeout(() => {
+      timers.current.delete(timer);
+      setCopied(false);
+    }, COPIED_MS);
+    timers.current.add(timer);
+  };
+
+  return (
+    <div className="copy-block" style={mono ? { fontVariantNumeric: "tabular-nums" } : undefined}>
+      {text}
+      <button type="button" className="copy-btn" onClick={copy}>
+        {copied ? "Скопійовано" : "Копіювати"}
+      </button>
+    </div>
+  );
+}
