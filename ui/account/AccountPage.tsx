@@ -8,7 +8,7 @@ import { QuotaPanel } from "./QuotaPanel";
 export interface AccountPageProps {
   me: Me;
   /** The frame's session check: reads the signed-in user again. */
-  refresh: () => Promise<void>;
+  refresh: () => void;
 }
 
 export function AccountPage({ me, refresh }: AccountPageProps) {
@@ -17,7 +17,7 @@ export function AccountPage({ me, refresh }: AccountPageProps) {
   // Once per showing, even if the frame hands a new `refresh`; fresh quota figures come back through `me`.
   useEffect(() => {
     api.memories().then(setMemories, () => {});
-    void refresh();
+    refresh();
   }, []);
 
   function deleteMemory(id: Id) {
