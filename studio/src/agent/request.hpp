@@ -1,0 +1,28 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora::agent {
+
+enum class Strength { unchanged, more, less, both };
+
+// What a chat message asks for, read from its words alone, before looking at the job.
+struct Request {
+  bool restore = false;      // bring back cuts
+  bool keep_wish = false;    // "не вирізай …": a lasting wish not to cut something
+  std::string keep_text;     // the user's words after the keep verb
+  std::set<std::string> kinds;  // segment kinds named: pause, filler, event, mixed
+  bool many = false;         // "всі", or a kind named in the plural
+  std::vector<double> times;
+  Strength strength = Strength::unchanged;
+  bool rewrite_package = false;
+  bool rerender = false;
+  std::string remember_text;  // an explicit "запам'ятай …" or a standing "завжди …" wish
+};
+
+Request read_request(std::string_view message);
+
+}  // namespace velmora::agent
