@@ -1,0 +1,73 @@
+import { mkdirSync } from "node:fs";
+import type { Page } from "playwright-core";
+import { afterAll, beforeAll, expect, it } from "vitest";
+import { fakeApi } from "./fakeApi";
+import { launchBrowser, type Browser } from "./support/browser";
+import { ARTIFACTS, requireBuiltUi } from "./support/paths";
+import { startServer, staticFiles, withApi, type RunningServer } from "./support/server";
+
+let server: RunningServer;
+let browser: Browser;
+let page: Page;
+const api = fakeApi();
+const pageErrors: string[] = [];
+
+beforeAll(async () => {
+  server = await startServer(withApi(api.handler, staticFiles(requireBuiltUi())));
+  browser = await launchBrowser();
+  page = await browser.context.newPage();
+  page.on("pageerror", (err) => pageErrors.push(err.message));
+  mkdirSync(ARTIFACTS, { recursive: true });
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+it("a new user registers, lands in the studio frame and signs out again", async () => {
+  await page.goto(`${server.url}/`);
+  expect(await page.title()).toBe("Velmora Studio");
+
+  // Signed out: the card with its tabs, and not a single request yet.
+  await page.getByRole("button", { name: "Увійти" }).waitFor();
+  expect(api.requests).toEqual([]);
+  const looks = await page.evaluate(() => {
+    const card = document.querySelector(".auth-card")!;
+    return {
+      page: getComputedStyle(document.body).backgroundColor,
+      card: getComputedStyle(card).backgroundColor,
+      cardWidth: card.getBoundingClientRect().width,
+      activeTab: getComputedStyle(document.querySelector(".auth-tabs button.active")!).backgroundColor,
+    };
+  });
+  expect(looks).toEqual({ page: "rgb(10, 10, 11)", card: "rgb(16, 16, 18)", cardWidth: 420, activeTab: "rgb(201, 169, 106)" });
+
+  await page.getByRole("button", { name: "Реєстрація" }).click();
+  await page.getByPlaceholder("Як до вас звертатися").fill("Олена");
+  await page.getByPlaceholder("you@example.com").fill("olena@studio.ua");
+  await page.getByPlaceholder("Мінімум 8 символів").fill("long-enough-password");
+  await page.screenshot({ path: `${ARTIFACTS}sign-in.png` });
+  await page.getByRole("button", { name: "Створити акаунт" }).click();
+
+  // Signed in: the first account is the administrator, and the studio link is the current page.
+  const nav = page.getByRole("navigation");
+  await nav.waitFor();
+  expect(await nav.getByRole("link").allTextContents()).toEqual(["Студія", "Нова обробка", "Кабінет", "Адмін"]);
+  expect(await nav.getByRole("link", { name: "Студія" }).getAttribute("aria-current")).toBe("page");
+  await page.getByText("42 / 120 хв").waitFor();
+  await page.getByText("olena@studio.ua").waitFor();
+  expect(api.requests.slice(0, 2)).toEqual(["POST /api/auth/register", "GET /api/auth/me"]);
+  expect(await page.evaluate(() => localStorage.getItem("token"))).toMatch(/.{16,}/);
+  await page.screenshot({ path: `${ARTIFACTS}studio-frame.png` });
+
+  await page.getByText("Вийти").click();
+  await page.getByRole("button", { name: "Увійти" }).waitFor();
+  expect(await page.evaluate(() => localStorage.getItem("token"))).toBeNull();
+  expect(new URL(page.url()).hash).toBe("#/");
+
+  // The stored session is gone for good: a reload stays signed out.
+  await page.reload();
+  await page.getByRole("button", { name: "Увійти" }).waitFor();
+  expect(pageErrors).toEqual([]);
+});
