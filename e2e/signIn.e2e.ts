@@ -28,6 +28,24 @@ afterAll(async () => {
 it("a new user registers, lands in the studio frame and signs out again", async () => {
   await page.goto(`${server.url}/`);
   expect(await page.title()).toBe("Velmora Studio");
+  const host = await page.evaluate(() => ({
+    lang: document.documentElement.lang,
+    icon: /^data:image\/svg\+xml,<svg .*fill='%230A0A0B'.*fill='%23C9A96A'.*>V<\/text><\/svg>$/.test(
+      document.querySelector("link[rel=icon]")?.getAttribute("href") ?? "",
+    ),
+    assets: [...document.querySelectorAll("script[src], link[rel=stylesheet]")].map((el) => ({
+      path: new URL((el as HTMLScriptElement).src || (el as HTMLLinkElement).href).pathname.replace(/-[^./]+\./, "-#."),
+      crossOrigin: el.getAttribute("crossorigin"),
+    })),
+  }));
+  expect(host).toEqual({
+    lang: "uk",
+    icon: true,
+    assets: [
+      { path: "/assets/index-#.js", crossOrigin: "" },
+      { path: "/assets/index-#.css", crossOrigin: "" },
+    ],
+  });
 
   // Signed out: the card with its tabs, and not a single request yet.
   await page.getByRole("button", { name: "Увійти" }).waitFor();

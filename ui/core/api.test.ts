@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { api, dropSession, readResponse, setToken, setUnauthorizedHandler } from "./api";
+import { api, dropSession, errorText, readResponse, setToken, setUnauthorizedHandler } from "./api";
 import { jsonResponse, stubFetch } from "./test-utils";
 
 type ApiModule = typeof import("./api");
@@ -193,6 +193,15 @@ describe("readResponse", () => {
     await expect(api.remove(3).then(followUp)).rejects.toThrow();
     expect(followUp).not.toHaveBeenCalled();
   });
+});
+
+it.each([
+  { err: new Error("Невірний пароль"), shown: "Невірний пароль" },
+  { err: new Error(""), shown: "Error" },
+  { err: new TypeError(""), shown: "TypeError" },
+  { err: "рядок", shown: "рядок" },
+])("a failure $err is shown as '$shown'", ({ err, shown }) => {
+  expect(errorText(err)).toBe(shown);
 });
 
 describe("server address inside and outside the desktop shell", () => {
