@@ -1,14 +1,10 @@
 import { useEffect, useRef, useState } from "react";
 import type { AgentMessage, Id } from "../../core/records";
-import { api } from "../../core/api";
+import { api, errorText } from "../../core/api";
 
 export interface AgentChatProps {
   jobId: Id;
   onActionApplied: () => void;
-}
-
-function messageText(err: unknown): string {
-  return err instanceof Error && err.message ? err.message : String(err);
 }
 
 export function AgentChat({ jobId, onActionApplied }: AgentChatProps) {
@@ -54,7 +50,7 @@ export function AgentChat({ jobId, onActionApplied }: AgentChatProps) {
       ]);
       if (applied.length > 0) onActionApplied();
     } catch (err) {
-      setError(messageText(err));
+      setError(errorText(err));
     } finally {
       sending.current = false;
       setBusy(false);
