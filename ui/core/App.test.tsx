@@ -170,7 +170,7 @@ describe("frame", () => {
   it("a 401 to any request returns to sign-in; signing in again shows the same page", async () => {
     setToken("old");
     let sessionEnded = false;
-    const fetchMock = stubFetch((method, path) => {
+    const fetchMock = stubFetch((_method, path) => {
       if (path === "/api/auth/login") return jsonResponse({ token: "fresh-token" });
       if (sessionEnded) return jsonResponse({ detail: "Сеанс завершено" }, 401);
       return path === "/api/auth/me" ? jsonResponse(meOf("user")) : jsonResponse({ id: 7, status: "completed" });
