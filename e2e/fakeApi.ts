@@ -30,6 +30,12 @@ export function fakeApi() {
   }
 
   const handler: Handler = async (req, res) => {
+    // Inside the desktop shell the page's origin is not the server's.
+    res.setHeader("Access-Control-Allow-Origin", "*");
+    res.setHeader("Access-Control-Allow-Headers", "Authorization, Content-Type");
+    res.setHeader("Access-Control-Allow-Methods", "GET, POST, PUT, DELETE");
+    if (req.method === "OPTIONS") return void res.writeHead(204).end();
+
     const { pathname } = new URL(req.url ?? "/", "http://x");
     const route = `${req.method} ${pathname}`;
     requests.push(route);

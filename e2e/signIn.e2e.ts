@@ -89,3 +89,32 @@ it("a new user registers, lands in the studio frame and signs out again", async 
   await page.getByRole("button", { name: "Увійти" }).waitFor();
   expect(pageErrors).toEqual([]);
 });
+
+it("inside the desktop shell the user picks the server, and every request goes there across origins", async () => {
+  const engine = fakeApi();
+  const engineServer = await startServer(engine.handler);
+  try {
+    const shellPage = await browser.context.newPage();
+    shellPage.on("pageerror", (err) => pageErrors.push(err.message));
+    await shellPage.addInitScript(() => Object.defineProperty(window, "__DESKTOP_SHELL__", { value: {} }));
+    const requestsToPageOrigin = api.requests.length;
+    await shellPage.goto(`${server.url}/`);
+
+    const serverField = shellPage.getByPlaceholder("http://localhost:8790");
+    expect(await serverField.inputValue()).toBe("http://localhost:8790");
+    await serverField.fill(`  ${engineServer.url}/ `);
+    await shellPage.getByRole("button", { name: "Реєстрація" }).click();
+    await shellPage.getByPlaceholder("you@example.com").fill("admin@studio.ua");
+    await shellPage.getByPlaceholder("Мінімум 8 символів").fill("long-enough-password");
+    await shellPage.getByRole("button", { name: "Створити акаунт" }).click();
+
+    await shellPage.getByRole("navigation").getByRole("link", { name: "Адмін" }).waitFor();
+    expect(await shellPage.evaluate(() => localStorage.getItem("serverUrl"))).toBe(engineServer.url);
+    expect(engine.requests.slice(0, 2)).toEqual(["POST /api/auth/register", "GET /api/auth/me"]);
+    expect(api.requests.length).toBe(requestsToPageOrigin);
+    await shellPage.close();
+  } finally {
+    await engineServer.close();
+  }
+  expect(pageErrors).toEqual([]);
+});
