@@ -3,6 +3,7 @@ import { describe, expect, it, vi } from "vitest";
 import { jsonResponse, stubFetch } from "../core/test-utils";
 import type { Me, Memory } from "../core/records";
 import { AccountPage } from "./AccountPage";
+import { drain } from "./eventLoopTurns";
 
 const EMPTY_TEXT = "Поки порожньо. Пам'ять наповнюється з ваших правок і розмов з агентом.";
 
@@ -226,7 +227,7 @@ describe("memory list", () => {
     await screen.findByText("Паузи до 0,4 с");
 
     fireEvent.click(screen.getByRole("button", { name: "✕" }));
-    await act(async () => {});
+    await drain();
 
     expect(screen.getByText("Паузи до 0,4 с")).toBeInTheDocument();
     expect(screen.queryByText("Не знайдено")).not.toBeInTheDocument();
