@@ -5,7 +5,8 @@ import react from "@vitejs/plugin-react";
 // The build must stay exactly index.html + one script + one style sheet: the shell embeds these three.
 export default defineConfig({
   plugins: [react()],
-  base: "./",
+  // Absolute, so the host page served for any unknown path (a route typed without "#") still finds them.
+  base: "/",
   build: {
     outDir: "dist",
     emptyOutDir: true,
