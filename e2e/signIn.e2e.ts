@@ -90,6 +90,15 @@ it("a new user registers, lands in the studio frame and signs out again", async 
   expect(pageErrors).toEqual([]);
 });
 
+it("a route typed without the fragment still loads the page from the host-page fallback", async () => {
+  const deep = await browser.context.newPage();
+  deep.on("pageerror", (err) => pageErrors.push(err.message));
+  await deep.goto(`${server.url}/job/5`);
+  await deep.getByRole("button", { name: "Увійти" }).waitFor();
+  await deep.close();
+  expect(pageErrors).toEqual([]);
+});
+
 it("inside the desktop shell the user picks the server, and every request goes there across origins", async () => {
   const engine = fakeApi();
   const engineServer = await startServer(engine.handler);
