@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { EditPlan, Job } from "../core/records";
 import { jsonResponse, renderAt, stubFetch } from "../core/test-utils";
 import { JobPage } from "./JobPage";
+import { STAGES } from "./vocabulary";
 
 const record = (status: string, fields: Partial<Job> = {}): Job => ({
   id: 5,
@@ -106,17 +107,7 @@ describe("JobPage views", () => {
     openJob();
     await screen.findByText("Склеюю фрагменти");
     const items = Array.from(document.querySelectorAll(".stage-list > .stage-item"));
-    expect(items.map((item) => item.textContent)).toEqual([
-      "Аналізую відео",
-      "Витягую аудіо",
-      "Розпізнаю мову та спікерів",
-      "Чищу звук",
-      "Шукаю паузи та зайве",
-      "Складаю план монтажу",
-      "Рендерю фінальне відео",
-      "Готую publishing package",
-      "Готово",
-    ]);
+    expect(items.map((item) => item.textContent)).toEqual(STAGES.map((stage) => stage.label));
     const mark = (item: Element) => (item.classList.contains("done") ? "d" : item.classList.contains("active") ? "a" : ".");
     expect(items.map(mark).join("")).toBe(marks);
     expect(screen.getByText("62.5%")).toHaveClass("muted");
