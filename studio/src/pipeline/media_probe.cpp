@@ -77,8 +77,10 @@ MediaInfo probe_media(const std::filesystem::path& file, CancelToken& cancel) {
       info.has_video = true;
       info.width = stream.value("width", 0);
       info.height = stream.value("height", 0);
-      info.frame_rate = rational(stream, "avg_frame_rate");
-      if (info.frame_rate <= 0 || info.frame_rate > 240) info.frame_rate = rational(stream, "r_frame_rate");
+      // A variable-rate recording averages low; its base rate is the grid its frames were captured on.
+      double average = rational(stream, "avg_frame_rate");
+      double base = rational(stream, "r_frame_rate");
+      info.frame_rate = base > average && base <= 60 ? base : average;
     }
   }
   if (!has_audio) {
@@ -91,7 +93,8 @@ MediaInfo probe_media(const std::filesystem::path& file, CancelToken& cancel) {
 }
 
 int output_frame_rate(const MediaInfo& info) {
-  if (!info.has_video || !(info.frame_rate >= 1)) return 30;
+  // Below 10 frames a second the rate says little about motion; the render uses the usual 30.
+  if (!info.has_video || !(info.frame_rate >= 10)) return 30;
   return static_cast<int>(std::clamp(std::lround(info.frame_rate), 1L, 60L));
 }
 

@@ -7,6 +7,8 @@ namespace {
 
 // Below this spread between quiet and speech there is nothing to tell apart.
 constexpr double kMinDynamicRangeDb = 6;
+// Quieter than this is silence whatever the recording; lossy codecs leave traces below it.
+constexpr double kLowestFloorDb = -72;
 
 double percentile(std::vector<float> values, double fraction) {
   if (values.empty()) return LoudnessEnvelope::kFloorDb;
@@ -20,7 +22,7 @@ double percentile(std::vector<float> values, double fraction) {
 PauseReport find_pauses(const LoudnessEnvelope& envelope, double threshold_above_floor_db, double min_pause,
                         double offset) {
   PauseReport report;
-  report.noise_floor_db = percentile(envelope.frame_db, 0.10);
+  report.noise_floor_db = std::max(kLowestFloorDb, percentile(envelope.frame_db, 0.10));
   report.speech_level_db = percentile(envelope.frame_db, 0.95);
   double range = report.speech_level_db - report.noise_floor_db;
   report.threshold_db = report.noise_floor_db + std::min(threshold_above_floor_db, range / 2);

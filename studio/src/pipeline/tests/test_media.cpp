@@ -66,6 +66,10 @@ void make_recording(const std::filesystem::path& file, const std::vector<Piece>&
   std::string outputs = (audio_only ? "" : "[v]");
   outputs += with_audio ? "[a]" : "";
   graph += outputs;
+  if (container == Container::webm) {
+    // Opus takes frames of exactly 20 ms.
+    graph.replace(graph.size() - 3, 3, "[ac];[ac]asetnsamples=n=960[a]");
+  }
   if (container == Container::vfr_mp4) {
     graph.replace(graph.size() - outputs.size(), outputs.size(), "[vc][a];[vc]mpdecimate=max=15[v]");
   }
