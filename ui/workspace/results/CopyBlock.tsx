@@ -13,7 +13,7 @@ function writeClipboard(text: string): void {
   try {
     void navigator.clipboard?.writeText(text).catch(() => {});
   } catch {
-    /* not reported */
+    // Some engines throw at once instead of rejecting.
   }
 }
 
