@@ -106,7 +106,7 @@ TEST(Config, RefusesBadValuesWithAMessage) {
   const auto env = env_of({{"HOME", "/h"}});
   for (const auto& args : std::vector<std::vector<std::string>>{{"--port", "70000"},
                                                                {"--port", "80a"},
-                                                               {"--workers", "0"},
+                                                               {"--workers", "-1"},
                                                                {"--bogus"},
                                                                {"--port"}}) {
     EXPECT_THROW(config::parse_config(args, env, "/ui"), config::ConfigError) << args[0];

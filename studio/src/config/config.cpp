@@ -21,7 +21,7 @@ const std::vector<Option>& options() {
       {"--data-dir", "VELMORA_DATA_DIR",
        "folder for the database and job files (default: $XDG_DATA_HOME/velmora-studio)"},
       {"--ui-dir", "VELMORA_UI_DIR", "built web interface to serve at / (default: the build's ui/dist)"},
-      {"--workers", "VELMORA_WORKERS", "number of processing workers (default: 1)"},
+      {"--workers", "VELMORA_WORKERS", "number of processing workers; 0 leaves jobs waiting in the queue (default: 1)"},
       {"--allow-origin", "VELMORA_ALLOW_ORIGINS",
        "extra origin allowed to call the API; repeatable (environment: comma-separated)"},
   };
@@ -118,7 +118,7 @@ Config parse_config(const std::vector<std::string>& args, const EnvLookup& env,
   config.ui_dir = default_ui_dir;
   if (auto dir = setting("--ui-dir"); dir && !dir->empty()) config.ui_dir = *dir;
   if (auto workers = setting("--workers")) {
-    config.workers = whole_number("--workers", *workers, 1, 64);
+    config.workers = whole_number("--workers", *workers, 0, 64);
   }
   if (auto it = given.find("--allow-origin"); it != given.end()) {
     config.allow_origins = it->second;
