@@ -1,6 +1,7 @@
 #include "atomic_file.hpp"
 
 #include <fstream>
+#include <vector>
 #include <system_error>
 
 namespace velmora::pipeline {
@@ -12,6 +13,16 @@ std::filesystem::path partial_path(const std::filesystem::path& target) {
 
 void commit_partial(const std::filesystem::path& target) {
   std::filesystem::rename(partial_path(target), target);
+}
+
+void remove_partials(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::vector<std::filesystem::path> stale;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_regular_file() && it->path().stem().extension() == ".partial") stale.push_back(it->path());
+  }
+  for (const auto& file : stale) std::filesystem::remove(file, ec);
 }
 
 void write_file_atomically(const std::filesystem::path& target, std::string_view content) {

@@ -11,6 +11,9 @@ std::filesystem::path partial_path(const std::filesystem::path& target);
 // Moves a finished partial file into place; the rename is atomic within one folder.
 void commit_partial(const std::filesystem::path& target);
 
+// Drops what an interrupted step left half-made anywhere under `folder`.
+void remove_partials(const std::filesystem::path& folder);
+
 void write_file_atomically(const std::filesystem::path& target, std::string_view content);
 
 }  // namespace velmora::pipeline

@@ -102,6 +102,7 @@ class JobRun {
 
   JobOutcome run() {
     std::filesystem::create_directories(files_.work());
+    remove_partials(spec_.folder);
     const bool full = spec_.mode == RunMode::full;
     analyze(full);
     extract();

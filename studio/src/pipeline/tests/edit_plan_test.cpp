@@ -91,15 +91,27 @@ TEST(Timeline, KeepsTheComplementOnTheFrameGrid) {
     EXPECT_NEAR(k.start * 30, std::round(k.start * 30), 1e-9);
     EXPECT_NEAR(k.end * 30, std::round(k.end * 30), 1e-9);
   }
-  EXPECT_NEAR(t.final_duration(), 10.0 - (2.0333 - 1.0) - (10.0 - 8.5), 0.001);
+  EXPECT_DOUBLE_EQ(t.keeps()[0].end, 1.0);
+  EXPECT_DOUBLE_EQ(t.keeps()[1].start, 2.0);
+  EXPECT_DOUBLE_EQ(t.keeps()[1].end, 8.5);
+  EXPECT_NEAR(t.final_duration(), 10.0 - (2.02 - 1.013) - (10.0 - 8.49), 1.0 / 30);
 
   struct Case {
     double source;
     double final_time;
   };
-  for (auto c : std::vector<Case>{{0.5, 0.5}, {1.5, 1.0}, {3.0, 1.0 + (3.0 - 2.0333)}, {9.0, t.final_duration()}}) {
-    EXPECT_NEAR(t.to_final(c.source), c.final_time, 0.001) << c.source;
+  for (auto c : std::vector<Case>{{0.5, 0.5}, {1.5, 1.0}, {3.0, 2.0}, {9.0, 7.5}}) {
+    EXPECT_NEAR(t.to_final(c.source), c.final_time, 1e-9) << c.source;
   }
+
+  // Many small cuts: rounding each to the frame grid must not add up.
+  EditPlan many;
+  double exact = 0;
+  for (int i = 0; i < 40; ++i) {
+    many.segments.push_back({std::to_string(i), i * 2.0 + 0.5, i * 2.0 + 0.5 + 0.3456, "", CutKind::pause, false});
+    exact += 0.3456;
+  }
+  EXPECT_NEAR(Timeline::from_plan(many, 100.0, 30).final_duration(), 100.0 - exact, 0.5 / 30);
 
   EditPlan everything{{{"all", 0, 10.0, "", CutKind::pause, false}}};
   EXPECT_THROW(Timeline::from_plan(everything, 10.0, 30), PipelineError);
