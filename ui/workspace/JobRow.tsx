@@ -41,7 +41,10 @@ export function JobRow({ job, onCancel, onRetry, onDelete }: JobRowProps) {
   return (
     <div className="job-row" style={{ cursor: "pointer" }} onClick={() => navigate(`/job/${encodeURIComponent(String(job.id))}`)}>
       <div style={{ flex: 1, minWidth: 0 }}>
-        <div className="name">{jobTitle(job)}</div>
+        {/* Long unbroken file names wrap, so the row never outgrows the page column. */}
+        <div className="name" style={{ overflowWrap: "anywhere" }}>
+          {jobTitle(job)}
+        </div>
         <div className="meta">{inProgress ? job.message || statusLabel(job.status) : resultMeta(job)}</div>
         {inProgress && (
           <div className="progress-track" style={{ marginTop: 10 }}>

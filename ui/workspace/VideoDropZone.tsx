@@ -50,9 +50,11 @@ export function VideoDropZone({ files, onAdd, onRemove }: VideoDropZoneProps) {
         <div className="grid mt">
           {files.map((file, index) => (
             <div key={index} className="file-pill">
-              <span>{file.name}</span>
+              <span style={{ overflowWrap: "anywhere" }}>{file.name}</span>
               <div className="row" style={{ gap: 16 }}>
-                <span className="size">{formatSize(file.size)}</span>
+                <span className="size" style={{ whiteSpace: "nowrap" }}>
+                  {formatSize(file.size)}
+                </span>
                 <button type="button" className="btn ghost sm danger" onClick={() => onRemove(index)}>
                   ✕
                 </button>
