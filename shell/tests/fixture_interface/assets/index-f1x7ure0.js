@@ -56,14 +56,25 @@ async function runChecks(server) {
   }
 }
 
+const serverField = document.getElementById("server");
+const noteField = document.getElementById("note");
+document.getElementById("connect").addEventListener("submit", (event) => {
+  event.preventDefault();
+  const stored = localStorage.getItem("serverUrl");
+  if (stored) {
+    post(stored, "/edited", {
+      server: serverField.value,
+      note: noteField.value,
+      zoom: window.devicePixelRatio,
+      width: window.innerWidth,
+    });
+    return;
+  }
+  const server = serverField.value.trim();
+  localStorage.setItem("serverUrl", server);
+  runChecks(server);
+});
+
+document.body.dataset.ready = "yes";
 const stored = localStorage.getItem("serverUrl");
-if (stored) {
-  runChecks(stored);
-} else {
-  document.getElementById("connect").addEventListener("submit", (event) => {
-    event.preventDefault();
-    const server = document.getElementById("server").value.trim();
-    localStorage.setItem("serverUrl", server);
-    runChecks(server);
-  });
-}
+if (stored) runChecks(stored);
