@@ -30,6 +30,5 @@ export function usePolling<T>(
       current = false;
       clearInterval(timer);
     };
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- the caller names what restarts it
   }, [everyMs, ...restartOn]);
 }
