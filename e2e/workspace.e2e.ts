@@ -99,6 +99,7 @@ it("uploads two videos into a new project, follows one through failure and retry
   await page.getByText("Розпізнаю мову", { exact: true }).waitFor();
   expect(await page.locator(".stage-item.done").count()).toBe(2);
   expect(await page.locator(".stage-item.active").textContent()).toBe("Розпізнаю мову та спікерів");
+  await page.screenshot({ path: `${ARTIFACTS}workspace-progress.png`, fullPage: true });
 
   await page.clock.runFor(2000);
   await page.getByRole("button", { name: "Повторити обробку" }).waitFor();
