@@ -114,7 +114,10 @@ void collect_memories(const Request& r, const JobContext& job, Interpretation& o
       remember(out, job, "keep", "Не вирізати: " + r.keep_text);
     for (const auto& kind : r.kinds) {
       const std::string many(kind_words(kind).many);
-      if (r.keep_wish)
+      // The planner keeps every pause when a memory says "не вирізай"; other kinds it cannot spare that way.
+      if (r.keep_wish && kind == "pause")
+        remember(out, job, "keep", "Не вирізай паузи: користувач просить їх залишати.");
+      else if (r.keep_wish)
         remember(out, job, "keep", "Користувач просить не вирізати " + many + ".");
       else if (r.restore && r.many && has_kind(job, kind))
         remember(out, job, "keep", "Користувач повертає вирізані " + many + ": залишати їх.");

@@ -84,7 +84,7 @@ void add(std::string& reply, const std::string& sentence) {
 std::string compose_reply(const Interpretation& interpretation, const JobContext& job, const Outcome& outcome) {
   std::string reply;
   if (!outcome.refusal.empty() && !interpretation.actions.empty())
-    add(reply, "Не застосував змін: " + outcome.refusal);
+    add(reply, "Не застосував змін. " + outcome.refusal);
   for (const auto& action : interpretation.actions) {
     if (!applied(outcome, action.type)) continue;
     switch (action.type) {
@@ -97,6 +97,7 @@ std::string compose_reply(const Interpretation& interpretation, const JobContext
   }
   if (applied(outcome, ActionType::rerender))
     add(reply, "Запустив перерендер — нове відео з'явиться тут, щойно він завершиться.");
+  for (const auto& remark : outcome.remarks) add(reply, remark);
   for (const auto& note : interpretation.notes) add(reply, explain(note, job));
   if (!interpretation.memories.empty()) {
     std::string remembered = "Запам'ятав для наступних обробок: ";

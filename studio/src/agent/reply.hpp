@@ -12,6 +12,7 @@ namespace velmora::agent {
 struct Outcome {
   std::vector<ActionType> applied;
   std::string refusal;  // Ukrainian reason the actions were not applied; empty when they were
+  std::vector<std::string> remarks;  // Ukrainian sentences on what was applied only in part
 };
 
 // The editor's answer in Ukrainian: what it did, what it could not do and why, what it remembered.

@@ -21,13 +21,13 @@ TEST(ComposeReply, SaysWhatWasDoneOrWhyNot) {
   } cases[] = {
       {"restore and render",
        {{restore}, {}, {}},
-       {{A::restore_segments, A::rerender}, ""},
+       {{A::restore_segments, A::rerender}, "", {}},
        "Повернув 2 фрагменти: пауза 0:12–0:14, пауза 1:23–1:25. Запустив перерендер — нове відео з'явиться тут, щойно "
        "він завершиться."},
       {"refused while the job runs, memory kept",
        {{restore}, {keep}, {}},
-       {{}, "відео ще обробляється, спробуйте після завершення."},
-       "Не застосував змін: відео ще обробляється, спробуйте після завершення. Запам'ятав для наступних обробок: "
+       {{}, "Обробка ще триває — дочекайтеся завершення.", {}},
+       "Не застосував змін. Обробка ще триває — дочекайтеся завершення. Запам'ятав для наступних обробок: "
        "«Користувач повертає вирізані паузи: залишати їх.»."},
       {"no cut there, nearest offered",
        {{}, {}, {{Note::Kind::no_cut_at_time, "pause", 300}}},
@@ -42,7 +42,7 @@ TEST(ComposeReply, SaysWhatWasDoneOrWhyNot) {
        "щільніше чи делікатніше, переписати назву й опис, перерендерити відео."},
       {"package rewrite",
        {{{A::rewrite_package, {}}}, {}, {}},
-       {{A::rewrite_package}, ""},
+       {{A::rewrite_package}, "", {}},
        "Запустив нову версію publishing package: назви, опис, теги."},
   };
   const JobContext job = sample_job();
@@ -59,7 +59,7 @@ TEST(ComposeReply, LongRestoreListIsShortened) {
     job.segments.push_back({"c" + std::to_string(i), i * 10.0, i * 10.0 + 1, "filler", false});
     restore.segment_ids.push_back("c" + std::to_string(i));
   }
-  EXPECT_EQ(compose_reply({{restore}, {}, {}}, job, {{A::restore_segments}, ""}),
+  EXPECT_EQ(compose_reply({{restore}, {}, {}}, job, {{A::restore_segments}, "", {}}),
             "Повернув 6 фрагментів: слово-паразит 0:00–0:01, слово-паразит 0:10–0:11, слово-паразит 0:20–0:21, "
             "слово-паразит 0:30–0:31 і ще 2.");
 }
