@@ -62,8 +62,10 @@ Engine::Engine(const config::Config& config)
       job_service_(job_repository_, projects_, memories_, accounts_, jobs::JobFiles(config.data_dir)),
       media_service_(job_repository_, jobs::JobFiles(config.data_dir)),
       admin_service_(users_),
+      agent_messages_(db_),
+      chat_service_(job_service_, memories_, agent_messages_, editor_model_),
       api_{accounts_, project_service_, memory_service_, job_service_,
-           media_service_, settings_, admin_service_} {
+           media_service_, settings_, admin_service_, chat_service_} {
   if (const int requeued = job_repository_.requeue_interrupted(); requeued > 0) {
     std::clog << "queued again " << requeued << " job(s) interrupted by the last stop\n";
   }

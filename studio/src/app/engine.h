@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "agent/chat_service.hpp"
+#include "agent/editor_model.hpp"
 #include "auth/login_throttle.h"
 #include "config/config.h"
 #include "http/api_context.h"
@@ -13,6 +15,7 @@
 #include "services/memory_service.h"
 #include "services/project_service.h"
 #include "services/settings_service.h"
+#include "store/agent_message_repository.h"
 #include "store/memory_repository.h"
 #include "store/project_repository.h"
 #include "store/session_repository.h"
@@ -54,6 +57,9 @@ class Engine {
   services::JobService job_service_;
   services::MediaService media_service_;
   services::AdminService admin_service_;
+  store::AgentMessageRepository agent_messages_;
+  agent::LocalEditorModel editor_model_;
+  agent::ChatService chat_service_;
   http::ApiContext api_;
 };
 

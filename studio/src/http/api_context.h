@@ -1,5 +1,6 @@
 #pragma once
 
+#include "agent/chat_service.hpp"
 #include "services/account_service.h"
 #include "services/admin_service.h"
 #include "services/job_service.h"
@@ -19,6 +20,7 @@ struct ApiContext {
   services::MediaService& media;
   services::SettingsService& settings;
   services::AdminService& admin;
+  agent::ChatService& agent;
 };
 
 }  // namespace velmora::http
