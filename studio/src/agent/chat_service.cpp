@@ -8,13 +8,14 @@
 
 #include "agent/job_reading.hpp"
 #include "agent/reply.hpp"
+#include "agent/text.hpp"
 #include "pipeline/cut_settings.hpp"
 #include "services/api_error.h"
 
 namespace velmora::agent {
 namespace {
 
-constexpr std::size_t kMaxMessageBytes = 4000;
+constexpr std::size_t kMaxMessageCharacters = 4000;
 
 std::string trimmed(const std::string& text) {
   const auto first = text.find_first_not_of(" \t\r\n");
@@ -80,7 +81,7 @@ std::vector<store::AgentMessage> ChatService::history(const store::User& user, c
 ChatAnswer ChatService::send(const store::User& user, const std::string& job_id, const std::string& message) {
   const std::string text = trimmed(message);
   if (text.empty()) throw services::ApiError(400, "Напишіть, що змінити у відео");
-  if (text.size() > kMaxMessageBytes) throw services::ApiError(400, "Повідомлення задовге: до 4000 символів");
+  if (decode_utf8(text).size() > kMaxMessageCharacters) throw services::ApiError(400, "Повідомлення задовге: до 4000 символів");
 
   const store::JobRecord job = jobs_.get(user, job_id);
   const JobContext context =

@@ -144,9 +144,12 @@ TEST(ChatService, RefusesStrangersAndEmptyMessagesWithoutKeepingAnything) {
   EXPECT_EQ(status_of([&] { engine.chat.history(engine.stranger, "j1"); }), 404);
   EXPECT_EQ(status_of([&] { engine.chat.send(engine.owner, "missing", "поверни все"); }), 404);
   EXPECT_EQ(status_of([&] { engine.chat.send(engine.owner, "j1", " \n\t "); }), 400);
-  EXPECT_EQ(status_of([&] { engine.chat.send(engine.owner, "j1", std::string(4001, 'a')); }), 400);
+  std::string longest;
+  for (int i = 0; i < 4000; ++i) longest += "ї";
+  EXPECT_EQ(status_of([&] { engine.chat.send(engine.owner, "j1", longest + "ї"); }), 400);
   EXPECT_TRUE(engine.chat.history(engine.owner, "j1").empty());
   EXPECT_EQ(engine.job_store.find("j1")->status, "completed");
+  EXPECT_EQ(status_of([&] { engine.chat.send(engine.owner, "j1", longest); }), 200);
 }
 
 TEST(ChatService, KeepsOneCutStrengthPerScopeAndNoRepeats) {

@@ -73,6 +73,11 @@ std::string explain(const Note& note, const JobContext& job) {
   return "";
 }
 
+std::string without_full_stop(std::string text) {
+  while (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
+
 void add(std::string& reply, const std::string& sentence) {
   if (sentence.empty()) return;
   if (!reply.empty()) reply += " ";
@@ -102,7 +107,7 @@ std::string compose_reply(const Interpretation& interpretation, const JobContext
   if (!interpretation.memories.empty()) {
     std::string remembered = "Запам'ятав для наступних обробок: ";
     for (std::size_t i = 0; i < interpretation.memories.size(); ++i)
-      remembered += (i ? "; «" : "«") + interpretation.memories[i].content + "»";
+      remembered += (i ? "; «" : "«") + without_full_stop(interpretation.memories[i].content) + "»";
     add(reply, remembered + ".");
   }
   if (reply.empty()) reply = std::string("Не зрозумів, що змінити. ") + kHelp;
