@@ -175,6 +175,7 @@ TEST(ChatService, NewJobsArePlannedWithTheRememberedStyle) {
       {"Зроби монтаж делікатнішим", CutStrength::gentle},
       {"cut less", CutStrength::gentle},
       {"не вирізай паузи", CutStrength::none},
+      {"нічого не вирізай", CutStrength::none},
       {"не вирізай слова-паразити", CutStrength::normal},
   };
   for (const auto& c : cases) {

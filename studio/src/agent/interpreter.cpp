@@ -77,7 +77,13 @@ void resolve_restore(const Request& r, bool every, const JobContext& job, Interp
         if (!s.restored) cut.push_back(&s);
       }
       const bool pick_all = every || (cut.size() == 1 && !kind.empty());
-      if (matching.empty())
+      const bool pick_end = r.pick != Request::Pick::any && !cut.empty();
+      if (pick_end && !every) {
+        const auto by_time = [](auto a, auto b) { return a->start < b->start; };
+        const Segment* end = r.pick == Request::Pick::first ? *std::min_element(cut.begin(), cut.end(), by_time)
+                                                            : *std::max_element(cut.begin(), cut.end(), by_time);
+        chosen.insert(end->id);
+      } else if (matching.empty())
         out.notes.push_back({Note::Kind::none_of_kind, kind, 0});
       else if (cut.empty())
         out.notes.push_back({Note::Kind::all_restored, kind, 0});
@@ -109,7 +115,9 @@ void collect_memories(const Request& r, const JobContext& job, Interpretation& o
     remember(out, job, "cut_strength", "Користувач просить різати щільніше: коротші паузи, менше зайвого.");
   if (r.strength == Strength::less)
     remember(out, job, "cut_strength", "Користувач просить різати менше: делікатніший монтаж, природні паузи.");
-  if (r.times.empty()) {
+  if (r.nothing)
+    remember(out, job, "keep", "Нічого не вирізай: користувач просить залишати все як є.");
+  else if (r.times.empty()) {
     if (r.keep_wish && r.kinds.empty() && !r.keep_text.empty())
       remember(out, job, "keep", "Не вирізати: " + r.keep_text);
     for (const auto& kind : r.kinds) {
@@ -131,7 +139,7 @@ void collect_memories(const Request& r, const JobContext& job, Interpretation& o
 Interpretation interpret(std::string_view message, const JobContext& job) {
   const Request r = read_request(message);
   Interpretation out;
-  const bool keep_now = r.keep_wish && (!r.kinds.empty() || !r.times.empty());
+  const bool keep_now = r.keep_wish && (r.nothing || !r.kinds.empty() || !r.times.empty());
   if (r.restore || keep_now) resolve_restore(r, r.many || keep_now, job, out);
   if (r.strength == Strength::more) out.actions.push_back({ActionType::cut_more, {}});
   if (r.strength == Strength::less) out.actions.push_back({ActionType::cut_less, {}});

@@ -83,7 +83,8 @@ bool gentler(std::u32string_view w) {
 }
 
 bool harder(std::u32string_view w) {
-  return starts_with_any(w, {U"щільн", U"жорстк", U"агресивн", U"динамічн", U"tight", U"aggress", U"harder"});
+  return starts_with_any(w, {U"щільн", U"жорстк", U"агресивн", U"динамічн", U"динамік", U"сильніш", U"tight",
+                             U"aggress", U"harder"});
 }
 
 bool lessening(std::u32string_view w) { return equals_any(w, {U"менше", U"менш", U"less", U"fewer"}); }
@@ -97,6 +98,10 @@ bool package_object(std::u32string_view w) {
 bool package_verb(std::u32string_view w) {
   return starts_with_any(w, {U"перепиш", U"переписа", U"перегенер", U"згенер", U"онов", U"перероб", U"придума",
                              U"зміни", U"змініть", U"rewrite", U"regenerate", U"redo", U"refresh", U"change", U"improve"});
+}
+
+bool fresh(std::u32string_view w) {
+  return starts_with_any(w, {U"нов", U"інш", U"кращ", U"new", U"another", U"better", U"different"});
 }
 
 bool render_word(std::u32string_view w) {
@@ -174,12 +179,19 @@ Request read_request(std::string_view message) {
       less = true;
 
     if (package_verb(w) && !negated(i)) package_verb_seen = true;
-    if (package_object(w)) package_object_seen = true;
+    if (package_object(w)) {
+      package_object_seen = true;
+      if (near(i, fresh)) package_verb_seen = true;
+    }
+    if (equals_any(w, {U"нічого", U"nothing", U"anything"})) r.nothing = true;
+    if (starts_with_any(w, {U"перш", U"first"})) r.pick = Request::Pick::first;
+    if (starts_with_any(w, {U"останн", U"last"})) r.pick = Request::Pick::last;
     if (render_word(w) && !negated(i)) r.rerender = true;
 
     if (remember_verb(w) && r.remember_text.empty()) r.remember_text = trimmed_quote(phrase, i + 1);
     if (standing_wish(w) && r.remember_text.empty()) r.remember_text = trimmed_quote(phrase, 0);
   }
+  r.nothing = r.nothing && r.keep_wish;
   // "залиш назву" keeps a title, not a cut: a keep verb speaks of cuts only beside a kind or a time.
   if (keep_only_by_keep_verb && r.kinds.empty() && r.times.empty()) {
     r.keep_wish = false;

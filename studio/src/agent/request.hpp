@@ -16,6 +16,8 @@ struct Request {
   std::string keep_text;     // the user's words after the keep verb
   std::set<std::string> kinds;  // segment kinds named: pause, filler, event, mixed
   bool many = false;         // "всі", or a kind named in the plural
+  bool nothing = false;      // "нічого не вирізай": no cut at all
+  enum class Pick { any, first, last } pick = Pick::any;  // "першу паузу", "the last cut"
   std::vector<double> times;
   Strength strength = Strength::unchanged;
   bool rewrite_package = false;
