@@ -24,7 +24,8 @@ std::ostream& operator<<(std::ostream& out, const Memory& memory) {
 }
 
 std::ostream& operator<<(std::ostream& out, const Note& note) {
-  return out << "note " << static_cast<int>(note.kind) << ' ' << note.segment_kind << " at " << note.time;
+  return out << "note " << static_cast<int>(note.kind) << ' ' << note.segment_kind << " at " << note.time << ' '
+             << note.text;
 }
 
 }  // namespace velmora::agent

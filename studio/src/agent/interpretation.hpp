@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velmora::agent {
@@ -36,10 +37,15 @@ struct Note {
     all_restored,       // every cut of `segment_kind` is back already
     need_target,        // a restore without a time or kind to pick a cut by
     strength_conflict,  // asked to cut both more and less
+    package_wish,       // words on how to write the package, which its author is not given
   };
+  Note(Kind kind, std::string segment_kind = "", double time = 0, std::string text = "")
+      : kind(kind), segment_kind(std::move(segment_kind)), time(time), text(std::move(text)) {}
+
   Kind kind;
   std::string segment_kind;  // empty: any kind
   double time = 0;
+  std::string text;  // the user's own words, for package_wish
   bool operator==(const Note&) const = default;
 };
 

@@ -145,6 +145,8 @@ Interpretation interpret(std::string_view message, const JobContext& job) {
   if (r.strength == Strength::less) out.actions.push_back({ActionType::cut_less, {}});
   if (r.strength == Strength::both) out.notes.push_back({Note::Kind::strength_conflict, "", 0});
   if (r.rewrite_package) out.actions.push_back({ActionType::rewrite_package, {}});
+  if (r.rewrite_package && !r.package_wish.empty())
+    out.notes.push_back({Note::Kind::package_wish, "", 0, r.package_wish});
   if (r.rerender) out.actions.push_back({ActionType::rerender, {}});
   collect_memories(r, job, out);
   return out;

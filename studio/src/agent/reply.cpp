@@ -67,6 +67,9 @@ std::string explain(const Note& note, const JobContext& job) {
     case Note::Kind::need_target:
       return "Уточніть, що саме повернути: напишіть час зі списку «Що вирізано» (наприклад, «поверни паузу на 1:23») "
              "або попросіть повернути всі " + std::string(words.many) + ".";
+    case Note::Kind::package_wish:
+      return "Побажання «" + note.text + "» автор пакета поки не отримує: нова версія складається з відео й "
+             "транскрипту, тож перевірте текст і підправте вручну.";
     case Note::Kind::strength_conflict:
       return "Ви просите різати і щільніше, і делікатніше — напишіть, що з двох.";
   }

@@ -44,6 +44,11 @@ TEST(ComposeReply, SaysWhatWasDoneOrWhyNot) {
        {{{A::rewrite_package, {}}}, {}, {}},
        {{A::rewrite_package}, "", {}},
        "Запустив нову версію publishing package: назви, опис, теги."},
+      {"package rewrite with a wish it cannot pass on",
+       {{{A::rewrite_package, {}}}, {}, {{Note::Kind::package_wish, "", 0, "згадай бренд"}}},
+       {{A::rewrite_package}, "", {}},
+       "Запустив нову версію publishing package: назви, опис, теги. Побажання «згадай бренд» автор пакета поки не "
+       "отримує: нова версія складається з відео й транскрипту, тож перевірте текст і підправте вручну."},
   };
   const JobContext job = sample_job();
   for (const auto& c : cases) {

@@ -104,6 +104,12 @@ bool fresh(std::u32string_view w) {
   return starts_with_any(w, {U"нов", U"інш", U"кращ", U"new", U"another", U"better", U"different"});
 }
 
+// Words that carry no wish of their own after "перепиши опис".
+bool filler_word(std::u32string_view w) {
+  return equals_any(w, {U"і", U"й", U"та", U"ще", U"раз", U"знову", U"заново", U"будь", U"ласка", U"and", U"the",
+                        U"a", U"please", U"again", U"it", U"відео", U"video"});
+}
+
 bool render_word(std::u32string_view w) {
   return starts_with_any(w, {U"перерендер", U"відрендер", U"зрендер", U"рендер", U"перемонт", U"rerender",
                              U"re-render", U"render"});
@@ -147,6 +153,7 @@ Request read_request(std::string_view message) {
   bool package_verb_seen = false;
   bool package_object_seen = false;
   bool keep_only_by_keep_verb = false;
+  std::size_t last_package_object = 0;
   for (std::size_t i = 0; i < t.size(); ++i) {
     const auto w = word(i);
     if (w.empty()) continue;
@@ -181,6 +188,7 @@ Request read_request(std::string_view message) {
     if (package_verb(w) && !negated(i)) package_verb_seen = true;
     if (package_object(w)) {
       package_object_seen = true;
+      last_package_object = i;
       if (near(i, fresh)) package_verb_seen = true;
     }
     if (equals_any(w, {U"нічого", U"nothing", U"anything"})) r.nothing = true;
@@ -201,6 +209,13 @@ Request read_request(std::string_view message) {
   r.rewrite_package = package_verb_seen && package_object_seen;
   for (std::size_t i = 0; i < t.size(); ++i)
     if ((word(i).starts_with(U"перепиш") || word(i) == U"rewrite") && !negated(i)) r.rewrite_package = true;
+  if (r.rewrite_package && package_object_seen) {
+    for (std::size_t i = last_package_object + 1; i < t.size(); ++i)
+      if (!filler_word(word(i)) && !render_word(word(i)) && !package_object(word(i))) {
+        r.package_wish = trimmed_quote(phrase, last_package_object + 1);
+        break;
+      }
+  }
   return r;
 }
 

@@ -21,6 +21,7 @@ struct Request {
   std::vector<double> times;
   Strength strength = Strength::unchanged;
   bool rewrite_package = false;
+  std::string package_wish;  // what the user says the new package should be like
   bool rerender = false;
   std::string remember_text;  // an explicit "запам'ятай …" or a standing "завжди …" wish
 };
