@@ -176,7 +176,7 @@ Request read_request(std::string_view message) {
       r.keep_text = trimmed_quote(phrase, i + 1);
     }
 
-    if (gentler(w) || w == U"забагато" || (lessening(w) && near(i, [](auto x) { return cut_verb(x) || harder(x); })))
+    if (gentler(w) || (lessening(w) && near(i, [](auto x) { return cut_verb(x) || harder(x); })))
       less = true;
     else if (harder(w) && !shortly_before(i, [](auto x) { return lessening(x) || negation(x); }))
       more = true;
