@@ -53,8 +53,7 @@ std::optional<std::string> strength_held_by_wishes(const store::JobRecord& job, 
   if (from_wishes == pipeline::CutStrength::normal) return std::nullopt;
   const auto wanted = requested == ActionType::cut_more ? pipeline::CutStrength::dense : pipeline::CutStrength::gentle;
   if (from_wishes == wanted) return std::nullopt;
-  return "Щільність цього відео задають побажання, з якими його завантажили, тож тут вона не зміниться; для нових "
-         "обробок я її запам'ятав.";
+  return "Щільність цього відео задають побажання, з якими його завантажили, тож тут вона не зміниться.";
 }
 
 std::optional<int64_t> project_of(const Memory& memory) {
