@@ -55,7 +55,18 @@ void resolve_restore(const Request& r, bool every, const JobContext& job, Interp
   }
   auto fits = [&](const Segment& s) { return r.kinds.empty() || r.kinds.contains(s.kind); };
   std::set<std::string> chosen;
-  if (!r.times.empty()) {
+  if (r.span) {
+    const double from = std::min(r.times[0], r.times[1]);
+    const double to = std::max(r.times[0], r.times[1]);
+    bool any = false;
+    for (const auto& s : job.segments) {
+      if (!fits(s) || s.end < from || s.start > to) continue;
+      any = true;
+      if (!s.restored) chosen.insert(s.id);
+    }
+    if (!any) out.notes.push_back({Note::Kind::no_cut_at_time, single_kind(r), from});
+    else if (chosen.empty()) out.notes.push_back({Note::Kind::all_restored, single_kind(r)});
+  } else if (!r.times.empty()) {
     for (double t : r.times) {
       const Segment* hit = find_near(job, t, fits);
       if (!hit)

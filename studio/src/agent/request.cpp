@@ -1,5 +1,6 @@
 #include "request.hpp"
 
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 
@@ -123,6 +124,23 @@ bool standing_wish(std::u32string_view w) {
   return equals_any(w, {U"завжди", U"надалі", U"always"}) || w.starts_with(U"наступн");
 }
 
+// "між 1:20 і 1:40" anywhere; "до" and "to" only between the two figures, as "want to" is no stretch.
+bool spans(const std::vector<Token>& t) {
+  std::size_t first = t.size();
+  std::size_t last = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i].kind == Token::Kind::word) continue;
+    first = std::min(first, i);
+    last = i;
+  }
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i].kind != Token::Kind::word) continue;
+    if (equals_any(t[i].text, {U"між", U"between"})) return true;
+    if (i > first && i < last && equals_any(t[i].text, {U"до", U"по", U"to", U"till", U"until"})) return true;
+  }
+  return false;
+}
+
 std::string trimmed_quote(const Phrase& phrase, std::size_t from) { return encode_utf8(phrase.quote(from)); }
 
 }  // namespace
@@ -199,6 +217,7 @@ Request read_request(std::string_view message) {
     if (remember_verb(w) && r.remember_text.empty()) r.remember_text = trimmed_quote(phrase, i + 1);
     if (standing_wish(w) && r.remember_text.empty()) r.remember_text = trimmed_quote(phrase, 0);
   }
+  r.span = r.times.size() == 2 && spans(t);
   r.nothing = r.nothing && r.keep_wish;
   // "залиш назву" keeps a title, not a cut: a keep verb speaks of cuts only beside a kind or a time.
   if (keep_only_by_keep_verb && r.kinds.empty() && r.times.empty()) {

@@ -19,6 +19,7 @@ struct Request {
   bool nothing = false;      // "нічого не вирізай": no cut at all
   enum class Pick { any, first, last } pick = Pick::any;  // "першу паузу", "the last cut"
   std::vector<double> times;
+  bool span = false;         // the two times bound a stretch: "з 1:20 до 1:40", "between 1:20 and 1:40"
   Strength strength = Strength::unchanged;
   bool rewrite_package = false;
   std::string package_wish;  // what the user says the new package should be like
