@@ -12,6 +12,7 @@
 #include "app/engine.h"
 #include "config/config.h"
 #include "http/api_server.h"
+#include "pipeline/worker/worker_pool.hpp"
 
 namespace {
 
@@ -65,6 +66,9 @@ int main(int argc, char** argv) {
   try {
     velmora::app::prepare_data_dir(config.data_dir);
     velmora::app::Engine engine(config);
+    velmora::pipeline::WorkerPool workers(engine.job_store(), engine.job_service(), engine.api().admin,
+                                          config.workers);
+    workers.start();
     velmora::http::ApiServer server(engine.api(), {config.allow_origins, config.ui_dir});
     std::vector<std::string> hosts = config.hosts;
     if (hosts.empty()) {

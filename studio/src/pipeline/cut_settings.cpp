@@ -51,7 +51,7 @@ CutStrength strength_from_wishes(std::string_view prompt, const std::vector<std:
   return CutStrength::normal;
 }
 
-CutSettings cut_settings(const EditTemplate& base, CutStrength strength) {
+CutSettings cut_settings(const CutTemplate& base, CutStrength strength) {
   CutSettings s{base.min_pause, base.threshold_above_floor_db, base.keep_before_speech, base.keep_after_speech,
                 strength};
   switch (strength) {

@@ -4,9 +4,16 @@
 #include <string_view>
 #include <vector>
 
-#include "edit_templates.hpp"
 
 namespace velmora::pipeline {
+
+// How a processing template cuts, before the user's wishes adjust it.
+struct CutTemplate {
+  double min_pause = 0.8;                // seconds of quiet before it counts as a pause
+  double threshold_above_floor_db = 12;  // how far above the recording's noise floor quiet ends
+  double keep_before_speech = 0.15;      // seconds left before speech resumes
+  double keep_after_speech = 0.2;        // seconds left after speech stops
+};
 
 enum class CutStrength { gentle, normal, dense, none };
 
@@ -21,6 +28,6 @@ struct CutSettings {
 // The user's wishes win over their remembered style; both only adjust the template.
 CutStrength strength_from_wishes(std::string_view prompt, const std::vector<std::string>& memories);
 
-CutSettings cut_settings(const EditTemplate& base, CutStrength strength);
+CutSettings cut_settings(const CutTemplate& base, CutStrength strength);
 
 }  // namespace velmora::pipeline

@@ -85,7 +85,9 @@ nlohmann::json read_json(const std::filesystem::path& file) {
 std::string one_decimal(double value) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.1f", value);
-  return buffer;
+  std::string text = buffer;
+  std::replace(text.begin(), text.end(), '.', ',');
+  return text;
 }
 
 std::string plural_pauses(std::size_t n) {
@@ -169,7 +171,7 @@ class JobRun {
 
   void plan() {
     CutStrength strength = strength_from_wishes(spec_.prompt, spec_.memories);
-    CutSettings settings = cut_settings(find_edit_template(spec_.template_id), strength);
+    CutSettings settings = cut_settings(spec_.cut_template, strength);
     meter_.enter(kDetecting, "Шукаю паузи від рівня шуму самого запису");
     PauseReport pauses = find_pauses(envelope_, settings.threshold_above_floor_db, settings.min_pause, media_.audio_offset);
 

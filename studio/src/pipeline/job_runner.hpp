@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cancel_token.hpp"
+#include "cut_settings.hpp"
 #include "publishing_package.hpp"
 #include "transcript.hpp"
 
@@ -25,7 +26,7 @@ struct JobSpec {
   std::filesystem::path folder;
   std::string source_file;  // name of the upload inside the folder
   std::string title;
-  std::string template_id;
+  CutTemplate cut_template;
   std::string prompt;
   std::vector<std::string> memories;
   std::string output_target;

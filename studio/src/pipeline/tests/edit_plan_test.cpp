@@ -25,10 +25,10 @@ TEST(CutSettings, WishesAndRememberedStyleSetTheStrength) {
   };
   for (const auto& c : cases) EXPECT_EQ(strength_from_wishes(c.prompt, c.memories), c.expected) << c.prompt;
 
-  const auto& base = find_edit_template("youtube_longform");
+  const CutTemplate base;
   EXPECT_LT(cut_settings(base, CutStrength::dense).min_pause, base.min_pause);
   EXPECT_GT(cut_settings(base, CutStrength::gentle).min_pause, base.min_pause);
-  EXPECT_EQ(&find_edit_template("no-such-template"), &base);
+  EXPECT_DOUBLE_EQ(cut_settings(base, CutStrength::none).min_pause, base.min_pause);
 }
 
 TEST(EditPlan, CutsPausesLessTheBreathMarginsWithStableIds) {

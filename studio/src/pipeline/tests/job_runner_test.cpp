@@ -50,7 +50,6 @@ JobSpec spec_for(const std::filesystem::path& folder, const std::string& source)
   spec.folder = folder;
   spec.source_file = source;
   spec.title = "Тестовий запис";
-  spec.template_id = "youtube_longform";
   spec.output_target = "youtube";
   return spec;
 }

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "jobs/job_events.h"
+#include "pipeline/cancel_token.hpp"
+#include "services/admin_service.h"
+#include "services/job_service.h"
+#include "store/job_repository.h"
+
+namespace velmora::pipeline {
+
+// Worker threads that claim queued jobs from the store and run them through the stages.
+class WorkerPool final : public jobs::JobEvents {
+ public:
+  WorkerPool(store::JobRepository& jobs, services::JobService& service, services::AdminService& accounts,
+             int workers);
+  ~WorkerPool() override;
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  // Queues again what a stopped engine left running, then starts the threads.
+  void start();
+  // Stops running tools at once; their jobs stay in a running status and are queued on the next start.
+  void stop();
+
+  void job_queued(const std::string& job_id) override;
+  void cancel_requested(const std::string& job_id) override;
+
+ private:
+  void work();
+  void process(const store::JobRecord& job);
+  void admit(const store::JobRecord& job, double seconds);
+
+  store::JobRepository& jobs_;
+  services::JobService& service_;
+  services::AdminService& accounts_;
+  const int worker_count_;
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  bool queue_changed_ = true;
+  std::map<std::string, std::shared_ptr<CancelToken>> running_;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace velmora::pipeline
