@@ -1,6 +1,6 @@
 # Shared by the shell benchmarks: a private X server and an isolated environment for the shell.
 build=${BUILD:-build}
-shell_binary="$build/shell/gtk/velmora"
+shell_binary="$build/shell/velmora"
 [ -x "$shell_binary" ] || { echo "build the shell first ($shell_binary)" >&2; exit 1; }
 
 work=$(mktemp -d)

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/child_process.hpp"
 #include "window/desktop_session.hpp"
 #include "window/loopback_server.hpp"
 #include "window/shell_environment.hpp"
@@ -123,6 +124,13 @@ TEST(InterfaceWindow, SignsInPollsTheEngineFromItsOriginAndResumesTheSessionAfte
     display.xdotool({"key", "ctrl+q"});
     EXPECT_EQ(shell.wait_for_exit(30s), 0);
   }
+}
+
+TEST(ShellStartup, WithoutADisplayEndsWithStatus101AndSaysWhy) {
+  const auto run = engine::run_captured(
+      {"/bin/sh", "-c", std::string("env -i HOME=/tmp '") + VELMORA_SHELL + "'; echo \"status $?\""});
+  EXPECT_EQ(run.standard_output, "status 101\n");
+  EXPECT_TRUE(run.standard_error.starts_with("error while running Velmora: ")) << run.standard_error;
 }
 
 }  // namespace
