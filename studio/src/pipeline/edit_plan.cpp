@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+
+#include "number_text.hpp"
 
 namespace velmora::pipeline {
 namespace {
@@ -11,18 +12,10 @@ namespace {
 constexpr double kMinCut = 0.2;
 constexpr double kMaxRemovedShare = 0.5;
 
-std::string seconds_text(double seconds) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.1f", seconds);
-  std::string text = buffer;
-  std::replace(text.begin(), text.end(), '.', ',');
-  return text;
-}
-
 std::string pause_label(double start, double end, double duration) {
-  if (start <= 0.001) return "Тиша на початку, " + seconds_text(end - start) + " с";
-  if (end >= duration - 0.001) return "Тиша в кінці, " + seconds_text(end - start) + " с";
-  return "Пауза " + seconds_text(end - start) + " с";
+  if (start <= 0.001) return "Тиша на початку, " + one_decimal_text(end - start) + " с";
+  if (end >= duration - 0.001) return "Тиша в кінці, " + one_decimal_text(end - start) + " с";
+  return "Пауза " + one_decimal_text(end - start) + " с";
 }
 
 CutKind kind_from_string(const std::string& text) {

@@ -14,6 +14,7 @@
 #include "envelope_file.hpp"
 #include "job_files.hpp"
 #include "media_probe.hpp"
+#include "number_text.hpp"
 #include "output_targets.hpp"
 #include "pause_detector.hpp"
 #include "pipeline_error.hpp"
@@ -80,14 +81,6 @@ std::string read_text(const std::filesystem::path& file) {
 
 nlohmann::json read_json(const std::filesystem::path& file) {
   return nlohmann::json::parse(read_text(file), nullptr, false);
-}
-
-std::string one_decimal(double value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.1f", value);
-  std::string text = buffer;
-  std::replace(text.begin(), text.end(), '.', ',');
-  return text;
 }
 
 std::string plural_pauses(std::size_t n) {
@@ -164,7 +157,7 @@ class JobRun {
 
   void clean() {
     if (std::filesystem::exists(files_.clean_audio())) return;
-    meter_.enter(kCleaning, "Прибираю шум і вирівнюю гучність до " + one_decimal(target_.integrated_lufs) + " LUFS");
+    meter_.enter(kCleaning, "Прибираю шум і вирівнюю гучність до " + one_decimal_text(target_.integrated_lufs) + " LUFS");
     double floor = find_pauses(envelope_, 0, 1e9).noise_floor_db;
     clean_audio(source_, floor, target_, media_.duration, files_.clean_audio(), meter_.step(), cancel_);
   }
@@ -244,7 +237,7 @@ class JobRun {
     };
     int decisions = 0;
     for (auto& [kind, n] : counts.items()) decisions += n.get<int>();
-    outcome.message = "Готово: вирізано " + one_decimal(media_.duration - timeline.final_duration()) + " с, рішень: " +
+    outcome.message = "Готово: вирізано " + one_decimal_text(media_.duration - timeline.final_duration()) + " с, рішень: " +
                       std::to_string(decisions);
     for (const auto& note : notes_) outcome.message += ". " + note;
     return outcome;

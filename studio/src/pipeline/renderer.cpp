@@ -1,7 +1,6 @@
 #include "renderer.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <sstream>
 
 #include "atomic_file.hpp"
@@ -11,12 +10,6 @@ namespace {
 
 constexpr double kJoinFade = 0.01;
 constexpr const char* kStillColour = "0x16181d";
-
-std::string num(double value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.6f", value);
-  return buffer;
-}
 
 // Cuts one sound into the kept pieces, fades each piece's edges and joins them.
 void audio_chain(std::ostringstream& graph, const std::string& input, const std::string& prefix,
@@ -29,9 +22,9 @@ void audio_chain(std::ostringstream& graph, const std::string& input, const std:
   for (std::size_t i = 0; i < n; ++i) {
     double length = keeps[i].end - keeps[i].start;
     double fade = std::min(kJoinFade, length / 4);
-    graph << "[" << prefix << "in" << i << "]atrim=start=" << num(keeps[i].start) << ":end=" << num(keeps[i].end)
-          << ",asetpts=PTS-STARTPTS,afade=t=in:st=0:d=" << num(fade) << ",afade=t=out:st=" << num(length - fade)
-          << ":d=" << num(fade) << "[" << prefix << "k" << i << "];\n";
+    graph << "[" << prefix << "in" << i << "]atrim=start=" << seconds_arg(keeps[i].start) << ":end=" << seconds_arg(keeps[i].end)
+          << ",asetpts=PTS-STARTPTS,afade=t=in:st=0:d=" << seconds_arg(fade) << ",afade=t=out:st=" << seconds_arg(length - fade)
+          << ":d=" << seconds_arg(fade) << "[" << prefix << "k" << i << "];\n";
   }
   for (std::size_t i = 0; i < n; ++i) graph << "[" << prefix << "k" << i << "]";
   graph << "concat=n=" << n << ":v=0:a=1" << output;
@@ -49,13 +42,13 @@ std::string render_filter_graph(const RenderInputs& in, const Timeline& timeline
           << "scale=trunc(iw/2)*2:trunc(ih/2)*2,setsar=1,select='";
     bool first = true;
     for (const auto& k : timeline.keeps()) {
-      graph << (first ? "" : "+") << "gte(t," << num(k.start - half_frame) << ")*lt(t," << num(k.end - half_frame)
+      graph << (first ? "" : "+") << "gte(t," << seconds_arg(k.start - half_frame) << ")*lt(t," << seconds_arg(k.end - half_frame)
             << ")";
       first = false;
     }
     graph << "',setpts=N/" << fps << "/TB,format=yuv420p[v];\n";
   } else {
-    graph << "color=c=" << kStillColour << ":s=1280x720:r=" << fps << ":d=" << num(timeline.final_duration())
+    graph << "color=c=" << kStillColour << ":s=1280x720:r=" << fps << ":d=" << seconds_arg(timeline.final_duration())
           << ",format=yuv420p[v];\n";
   }
   audio_chain(graph, "[1:a:0]", "c", timeline, ",asplit=2[afinal][aafter];\n");
@@ -71,7 +64,7 @@ void render(const RenderInputs& in, const Timeline& timeline, const RenderOutput
   std::filesystem::create_directories(out.before_audio.parent_path());
 
   auto argv = ffmpeg_head();
-  argv.insert(argv.end(), {"-i", in.source.string(), "-itsoffset", num(in.media.audio_offset), "-i",
+  argv.insert(argv.end(), {"-i", in.source.string(), "-itsoffset", seconds_arg(in.media.audio_offset), "-i",
                            in.clean_audio.string(), "-filter_complex_script", out.filter_script.string()});
   argv.insert(argv.end(), {"-map", "[v]", "-map", "[afinal]", "-c:v", "libx264", "-preset", "veryfast", "-crf", "21",
                            "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "160k", "-movflags", "+faststart", "-f",
