@@ -69,6 +69,18 @@ bool has_partials(const std::filesystem::path& folder) {
   return false;
 }
 
+// Each tone sits on a white picture; where the sound falls quiet the picture must turn black.
+void expect_in_sync(const std::filesystem::path& video, std::size_t quiet_stretches) {
+  auto silences = testing::detect_silences(video, 0.1);
+  auto blacks = testing::detect_black(video, 0.1);
+  ASSERT_EQ(silences.size(), quiet_stretches);
+  ASSERT_EQ(blacks.size(), quiet_stretches);
+  for (std::size_t i = 0; i < quiet_stretches; ++i) {
+    EXPECT_NEAR(silences[i].first, blacks[i].first, kFrame + 0.015) << "join " << i;
+    EXPECT_NEAR(silences[i].second, blacks[i].second, kFrame + 0.015) << "join " << i;
+  }
+}
+
 class JobRunnerTest : public ::testing::Test {
  protected:
   testing::TempFolder dir;
@@ -99,15 +111,7 @@ TEST_F(JobRunnerTest, WholeJobCutsThePausesAndKeepsPictureAndSoundTogether) {
   EXPECT_NEAR(lengths.video, out.duration_sec - sum_of_cuts(out.edit_plan), kFrame);
   EXPECT_NEAR(lengths.audio, lengths.video, kFrame + kAacSlack) << "sound and picture end together";
 
-  // Each tone sits on a white picture; where the sound falls quiet the picture must turn black.
-  auto silences = testing::detect_silences(final_video, 0.1);
-  auto blacks = testing::detect_black(final_video, 0.1);
-  ASSERT_EQ(silences.size(), 2u);
-  ASSERT_EQ(blacks.size(), 2u);
-  for (std::size_t i = 0; i < 2; ++i) {
-    EXPECT_NEAR(silences[i].first, blacks[i].first, kFrame + 0.015) << "join " << i;
-    EXPECT_NEAR(silences[i].second, blacks[i].second, kFrame + 0.015) << "join " << i;
-  }
+  expect_in_sync(final_video, 2);
 
   const auto& result = out.result;
   EXPECT_EQ(result["counts"]["pause"], 2);
@@ -120,7 +124,9 @@ TEST_F(JobRunnerTest, WholeJobCutsThePausesAndKeepsPictureAndSoundTogether) {
     EXPECT_NEAR(testing::stream_lengths(dir.path() / file).audio, lengths.video, kFrame + kAacSlack) << file;
   }
   for (const auto& gate : result["quality"]) {
-    if (gate["check"] == "Тривалість" || gate["check"] == "Кліпінг") EXPECT_TRUE(gate["ok"].get<bool>()) << gate.dump();
+    if (gate["check"] == "Тривалість" || gate["check"] == "Кліпінг") {
+      EXPECT_TRUE(gate["ok"].get<bool>()) << gate.dump();
+    }
   }
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "captions.srt"));
   EXPECT_FALSE(has_partials(dir.path()));
@@ -148,6 +154,18 @@ TEST_F(JobRunnerTest, WholeJobCutsThePausesAndKeepsPictureAndSoundTogether) {
   RecordingReporter third;
   run_job(regen, services, third, cancel);
   EXPECT_EQ(third.stages(), std::vector<std::string>{"generating_metadata"});
+}
+
+TEST_F(JobRunnerTest, VariableRateAndOtherContainersStayInSync) {
+  for (auto [container, name] : {std::pair{Container::vfr_mp4, "vfr.mp4"}, std::pair{Container::webm, "in.webm"}}) {
+    SCOPED_TRACE(name);
+    testing::TempFolder job;
+    testing::make_recording(job.path() / name, kRecording, container);
+    JobOutcome out = run_job(spec_for(job.path(), name), services, reporter, cancel);
+    auto lengths = testing::stream_lengths(job.path() / "final.mp4");
+    EXPECT_NEAR(lengths.video, out.duration_sec - sum_of_cuts(out.edit_plan), kFrame + kAacSlack);
+    expect_in_sync(job.path() / "final.mp4", 2);
+  }
 }
 
 TEST_F(JobRunnerTest, SoundOnlyUploadGetsAStillPictureOfTheSameLength) {
