@@ -1,6 +1,7 @@
 #include "gtk/outside_links.hpp"
 
 #include <gio/gio.h>
+#include <gtk/gtk.h>
 
 #include <filesystem>
 #include <string>
@@ -78,6 +79,12 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return FALSE;
 }
 
+// Scripts' window.open() asks for a new web view instead of a policy decision.
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
+  open_in_system_browser(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+  return nullptr;
+}
+
 // "name.ext", then "name (1).ext", … so an earlier download is never overwritten.
 std::string free_destination(const fs::path& folder, const char* suggested) {
   fs::path name = fs::path(suggested && *suggested ? suggested : "download").filename();
@@ -113,6 +120,7 @@ void on_download_started(WebKitNetworkSession*, WebKitDownload* download, gpoint
 
 void keep_application_page(WebKitWebView* view, WebKitNetworkSession* session) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   g_signal_connect(session, "download-started", G_CALLBACK(on_download_started), nullptr);
 }
 

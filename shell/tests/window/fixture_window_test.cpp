@@ -38,6 +38,17 @@ class FixtureWindow : public testing::Test {
                "rm -f \"$HOME/release\"\n"
                "echo \"started in $PWD with $*\"\n");
     fs::permissions(environment_.home() / "bin/docker", fs::perms::owner_all);
+    // The system browser: the default handler of web addresses, noting each address it is given.
+    write_file(environment_.home() / "bin/browser", "#!/bin/sh\necho \"$1\" >> \"$HOME/opened\"\n");
+    fs::permissions(environment_.home() / "bin/browser", fs::perms::owner_all);
+    write_file(environment_.root() / "data/applications/test-browser.desktop",
+               "[Desktop Entry]\nType=Application\nName=Browser\nExec=" + (environment_.home() / "bin/browser").string() +
+                   " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n");
+    write_file(environment_.root() / "config/mimeapps.list",
+               "[Default Applications]\nx-scheme-handler/http=test-browser.desktop\n"
+               "x-scheme-handler/https=test-browser.desktop\n");
+    write_file(environment_.media() / "new-window.html", "<!doctype html><title>outside</title>");
+    write_file(environment_.media() / "same-window.html", "<!doctype html><title>outside</title>");
     write_file(engine_folder_ + "/docker-compose.yml", "services: {}\n");
     write_file(environment_.media() / "captions.srt", "1\n00:00:00,000 --> 00:00:01,000\nПривіт\n");
     const auto ffmpeg = engine::run_captured(
@@ -114,7 +125,7 @@ TEST_F(FixtureWindow, PageReachesTheShellAndTheServerAndKeepsItsStorage) {
     EXPECT_TRUE(wait_until([&] { return fs::exists(environment_.downloads() / "captions.srt"); }, 30s))
         << "the linked file was not saved into the download folder";
 
-    // Edit shortcuts on the page's text fields; zoom shortcuts must change nothing.
+    // Edit shortcuts work in the page's text fields; zoom shortcuts do nothing.
     display_.xdotool({"type", "--delay", "20", "abc"});
     display_.xdotool({"key", "--delay", "50", "ctrl+a", "ctrl+x", "Tab", "ctrl+v", "ctrl+v", "ctrl+plus",
                       "ctrl+equal", "ctrl+minus", "Return"});
@@ -125,6 +136,25 @@ TEST_F(FixtureWindow, PageReachesTheShellAndTheServerAndKeepsItsStorage) {
     EXPECT_EQ(fields["server"], "");
     EXPECT_EQ(fields["note"], "abcabc");
     EXPECT_EQ(fields["zoom"], 1);
+
+    // Outside addresses, from window.open() and from a navigation, go to the system browser.
+    display_.xdotool({"mousemove", "--window", window, "200", "500", "click", "1"});
+    const auto opened_in_browser = [&] {
+      std::ifstream in(environment_.home() / "opened");
+      std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      return all;
+    };
+    EXPECT_TRUE(wait_until(
+        [&] {
+          const std::string opened = opened_in_browser();
+          return opened.find("/media/new-window.html") != std::string::npos &&
+                 opened.find("/media/same-window.html") != std::string::npos;
+        },
+        30s))
+        << "opened in the browser: " << opened_in_browser();
+    display_.xdotool({"key", "Return"});
+    EXPECT_EQ(server_.wait_for(2, [](const RecordedRequest& r) { return is_post_to(r, "/edited"); }, 30s).size(), 2u)
+        << "the application page did not stay in place";
 
     display_.xdotool({"key", "ctrl+w"});
     EXPECT_EQ(shell.wait_for_exit(30s), 0);

@@ -1,5 +1,7 @@
 // A page that exercises the shell the way the interface does and reports to a loopback server.
 const markerBeforePageScripts = window.markerBeforePageScripts;
+const serverField = document.getElementById("server");
+const noteField = document.getElementById("note");
 const shell = window.__DESKTOP_SHELL__;
 
 async function settle(promise) {
@@ -56,8 +58,15 @@ async function runChecks(server) {
   }
 }
 
-const serverField = document.getElementById("server");
-const noteField = document.getElementById("note");
+// Opens outside addresses the way the interface does, on a user's click; the shell must leave
+// this page in place, so the server field then takes the test's typing.
+document.getElementById("outside").addEventListener("click", () => {
+  const server = localStorage.getItem("serverUrl");
+  window.open(server + "/media/new-window.html", "_blank");
+  location.assign(server + "/media/same-window.html");
+  serverField.focus();
+});
+
 document.getElementById("connect").addEventListener("submit", (event) => {
   event.preventDefault();
   const stored = localStorage.getItem("serverUrl");
