@@ -59,7 +59,7 @@ describe("ResultsView", () => {
     expect(screen.getByText("AI-монтажер")).toBeInTheDocument();
 
     const video = container.querySelector("video.player") as HTMLVideoElement;
-    expect(video).toHaveAttribute("src", "/api/media/7/final.mp4?token=tok");
+    expect(video.getAttribute("src")).toMatch(/^\/api\/media\/7\/final\.mp4\?token=tok&render=[0-9a-z]+$/);
     expect(video).toHaveAttribute("poster", "/api/media/7/thumbs/1.jpg?token=tok");
     expect(video).toHaveAttribute("controls");
 
@@ -68,7 +68,7 @@ describe("ResultsView", () => {
 
     expect(screen.getByRole("button", { name: "Після" })).toHaveClass("btn sm primary", { exact: true });
     expect(screen.getByRole("button", { name: "До" })).toHaveClass("btn sm", { exact: true });
-    expect(container.querySelector("audio")).toHaveAttribute("src", "/api/media/7/audio/after.m4a?token=tok");
+    expect(container.querySelector("audio")?.getAttribute("src")).toMatch(/^\/api\/media\/7\/audio\/after\.m4a\?token=tok&render=[0-9a-z]+$/);
 
     expect(downloads()).toEqual([
       "Відео MP4 /api/media/7/final.mp4?token=tok true",
@@ -136,12 +136,12 @@ describe("ResultsView", () => {
 
     await user.click(screen.getByRole("button", { name: "До" }));
     const before = container.querySelector("audio");
-    expect(before).toHaveAttribute("src", "/api/media/7/audio/before.m4a?token=tok");
+    expect(before?.getAttribute("src")).toMatch(/^\/api\/media\/7\/audio\/before\.m4a\?token=tok&render=/);
     expect(before).not.toBe(after);
     expect(screen.getByRole("button", { name: "До" })).toHaveClass("primary");
 
     await user.click(screen.getByRole("button", { name: "Після" }));
-    expect(container.querySelector("audio")).toHaveAttribute("src", "/api/media/7/audio/after.m4a?token=tok");
+    expect(container.querySelector("audio")?.getAttribute("src")).toMatch(/^\/api\/media\/7\/audio\/after\.m4a\?token=tok&render=/);
     expect(container.querySelector("audio")).not.toBe(before);
   });
 
@@ -165,6 +165,32 @@ describe("ResultsView", () => {
       </HashRouter>,
     );
     expect(container.querySelector("video")).not.toBe(first);
+  });
+
+  it("gives the video and the sound new addresses for a new result only, since browsers reuse media by address", () => {
+    const job = fullJob();
+    const sources = (container: HTMLElement) =>
+      [container.querySelector("video")?.getAttribute("src"), container.querySelector("audio")?.getAttribute("src")];
+    const { container, rerender } = render(
+      <HashRouter>
+        <Page job={job} />
+      </HashRouter>,
+    );
+    const first = sources(container);
+    rerender(
+      <HashRouter>
+        <Page job={{ ...job, title: "Нова назва", result: { ...job.result } }} />
+      </HashRouter>,
+    );
+    expect(sources(container)).toEqual(first);
+    rerender(
+      <HashRouter>
+        <Page job={{ ...job, result: { ...job.result, final_duration: (job.result?.final_duration ?? 0) + 2 } }} playerKey={1} />
+      </HashRouter>,
+    );
+    const second = sources(container);
+    expect(second[0]).not.toBe(first[0]);
+    expect(second[1]).not.toBe(first[1]);
   });
 
   it("draws the timeline and cut list from removed segments when there is no plan, ticks leaving marks alone", async () => {

@@ -1,6 +1,7 @@
 import { Link } from "react-router";
 import type { Id, Job } from "../../core/records";
 import { mediaUrl } from "../../core/api";
+import { renderedMediaUrl } from "./renderedMedia";
 import { jobTitle } from "../vocabulary";
 import { AgentChat } from "./AgentChat";
 import { CutSegmentList } from "./CutSegmentList";
@@ -56,7 +57,7 @@ export function ResultsView(props: ResultsViewProps) {
             key={playerKey}
             className="player"
             controls
-            src={mediaUrl(job.id, "final.mp4")}
+            src={renderedMediaUrl(job, "final.mp4")}
             poster={poster ? mediaUrl(job.id, poster) : undefined}
           />
           {segments.length > 0 && (
@@ -70,7 +71,7 @@ export function ResultsView(props: ResultsViewProps) {
           )}
           <ResultFigures result={result} />
           {result.has_audio === true && (
-            <SoundPanel jobId={job.id} soundVersion={soundVersion} onSoundVersion={onSoundVersion} />
+            <SoundPanel job={job} soundVersion={soundVersion} onSoundVersion={onSoundVersion} />
           )}
           <Downloads job={job} />
           {gates.length > 0 && <QualityGates gates={gates} />}

@@ -1,9 +1,9 @@
-import type { Id } from "../../core/records";
-import { mediaUrl } from "../../core/api";
+import type { Job } from "../../core/records";
+import { renderedMediaUrl } from "./renderedMedia";
 import type { SoundVersion } from "./ResultsView";
 
 export interface SoundPanelProps {
-  jobId: Id;
+  job: Job;
   soundVersion: SoundVersion;
   onSoundVersion: (v: SoundVersion) => void;
 }
@@ -13,7 +13,7 @@ const VERSIONS: readonly { version: SoundVersion; text: string }[] = [
   { version: "after", text: "Після" },
 ];
 
-export function SoundPanel({ jobId, soundVersion, onSoundVersion }: SoundPanelProps) {
+export function SoundPanel({ job, soundVersion, onSoundVersion }: SoundPanelProps) {
   return (
     <div className="panel mt">
       <div className="row between">
@@ -37,7 +37,7 @@ export function SoundPanel({ jobId, soundVersion, onSoundVersion }: SoundPanelPr
       <audio
         key={soundVersion}
         controls
-        src={mediaUrl(jobId, `audio/${soundVersion}.m4a`)}
+        src={renderedMediaUrl(job, `audio/${soundVersion}.m4a`)}
         style={{ width: "100%", marginTop: 14 }}
       />
     </div>
