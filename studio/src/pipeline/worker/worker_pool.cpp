@@ -102,10 +102,15 @@ void WorkerPool::work() {
       if (stopping_) return;
       queue_changed_ = false;
     }
-    while (auto job = jobs_.claim_next_queued()) {
-      process(*job);
-      std::lock_guard lock(mutex_);
-      if (stopping_) return;
+    try {
+      while (auto job = jobs_.claim_next_queued()) {
+        process(*job);
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+      }
+    } catch (const std::exception& e) {
+      // A store failure must not end the thread; the next queued job wakes it again.
+      std::clog << "pipeline: job store failed: " << e.what() << "\n";
     }
   }
 }
@@ -138,6 +143,14 @@ void WorkerPool::process(const store::JobRecord& job) {
     if (stopping_) return;
     running_[job.id] = token;
   }
+  struct Forget {
+    WorkerPool& pool;
+    const std::string& id;
+    ~Forget() {
+      std::lock_guard lock(pool.mutex_);
+      pool.running_.erase(id);
+    }
+  } forget{*this, job.id};
   std::clog << "pipeline: job " << job.id << " started (" << job.queued_action << ")\n";
   try {
     services::JobSettings settings = service_.settings_for(job);
@@ -162,8 +175,6 @@ void WorkerPool::process(const store::JobRecord& job) {
     std::clog << "pipeline: job " << job.id << " failed: " << e.what() << "\n";
     jobs_.fail(job.id, std::string("Внутрішня помилка обробки: ") + e.what());
   }
-  std::lock_guard lock(mutex_);
-  running_.erase(job.id);
 }
 
 }  // namespace velmora::pipeline
