@@ -1,38 +1,21 @@
-import { mkdirSync } from "node:fs";
-import { mkdtemp, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { launchBrowser, type Browser } from "../support/browser";
-import { startEngine, type RunningEngine } from "../support/engine";
 import { registerAccount, signIn, type EngineClient } from "../support/engineClient";
-import { makeTestMedia, type TestMedia } from "../support/media";
-import { ARTIFACTS, requireBuiltUi } from "../support/paths";
-import { navigationLinks, registerInUi, signInInUi, watchPageErrors } from "../support/studioUi";
+import { useProduct } from "../support/product";
+import { navigationLinks, registerInUi, saveScreen, signInInUi, watchPageErrors } from "../support/studioUi";
 
-let engine: RunningEngine;
-let browser: Browser;
+const product = useProduct();
 // The administrator works in a browser of their own: one profile keeps one session per origin.
 let adminBrowser: Browser;
-let mediaDir: string;
-let media: TestMedia;
 const pageErrors: string[] = [];
 
 beforeAll(async () => {
-  engine = await startEngine(requireBuiltUi());
-  browser = await launchBrowser();
   adminBrowser = await launchBrowser();
-  mediaDir = await mkdtemp(join(tmpdir(), "velmora-e2e-media-"));
-  media = await makeTestMedia(mediaDir);
-  mkdirSync(ARTIFACTS, { recursive: true });
 });
 
 afterAll(async () => {
-  await browser?.close();
   await adminBrowser?.close();
-  await engine?.stop();
-  if (mediaDir) await rm(mediaDir, { recursive: true, force: true });
 });
 
 const ADMIN = { name: "Марта", email: "marta@studio.ua", password: "first-admin-pass" };
@@ -45,6 +28,7 @@ async function userRow(admin: Page, email: string) {
 }
 
 it("a second creator sees only their own studio until the administrator changes their limit and role", async () => {
+  const { engine, browser, media } = product;
   const administrator: EngineClient = await registerAccount(engine.url, ADMIN.email, ADMIN.password, ADMIN.name);
   const [adminJob] = await administrator.upload(media.video);
 
@@ -76,7 +60,7 @@ it("a second creator sees only their own studio until the administrator changes 
   await admin.getByRole("heading", { name: "Користувачі та ліміти" }).waitFor();
   const row = await userRow(admin, CREATOR.email);
   expect(await row.innerText()).toContain("Тарас · 0 обробок · 0 хв цього місяця");
-  await admin.screenshot({ path: `${ARTIFACTS}product-admin.png`, fullPage: true });
+  await saveScreen(admin, "product-admin", true);
 
   const limitSaved = admin.waitForResponse((r) => r.request().method() === "PUT" && r.url().includes("/api/admin/users/"));
   await row.getByLabel("Ліміт хвилин").fill("0");
@@ -94,7 +78,7 @@ it("a second creator sees only their own studio until the administrator changes 
   expect(await quota.innerText()).toBe("0 / 0 хв");
   expect(await page.locator(".usage-box").innerText()).toContain("0 / 0 хв");
   expect(await navigationLinks(page)).toEqual(["Студія", "Нова обробка", "Кабінет", "Адмін"]);
-  await page.screenshot({ path: `${ARTIFACTS}product-account.png`, fullPage: true });
+  await saveScreen(page, "product-account", true);
 
   // With the month's minutes used up, an upload is refused with the engine's own words and nothing is created.
   await page.getByRole("link", { name: "Нова обробка" }).click();
@@ -104,7 +88,7 @@ it("a second creator sees only their own studio until the administrator changes 
   expect(await page.getByRole("button", { name: "Запустити обробку" }).isEnabled()).toBe(true);
   expect(new URL(page.url()).hash).toBe("#/new");
   expect(await creator.call<unknown[]>("GET", "/api/jobs")).toEqual([]);
-  await page.screenshot({ path: `${ARTIFACTS}product-quota-refused.png` });
+  await saveScreen(page, "product-quota-refused");
 
   expect(pageErrors).toEqual([]);
 });

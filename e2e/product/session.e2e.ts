@@ -1,37 +1,16 @@
-import { mkdtemp, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { afterAll, beforeAll, expect, it } from "vitest";
-import { launchBrowser, type Browser } from "../support/browser";
-import { startEngine, type RunningEngine } from "../support/engine";
+import { expect, it } from "vitest";
 import { signIn } from "../support/engineClient";
-import { makeTestMedia, type TestMedia } from "../support/media";
-import { requireBuiltUi } from "../support/paths";
+import { useProduct } from "../support/product";
 import { registerInUi, signInInUi, watchPageErrors } from "../support/studioUi";
 
-let engine: RunningEngine;
-let browser: Browser;
-let mediaDir: string;
-let media: TestMedia;
+const product = useProduct();
 const pageErrors: string[] = [];
-
-beforeAll(async () => {
-  engine = await startEngine(requireBuiltUi());
-  browser = await launchBrowser();
-  mediaDir = await mkdtemp(join(tmpdir(), "velmora-e2e-media-"));
-  media = await makeTestMedia(mediaDir);
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await engine?.stop();
-  if (mediaDir) await rm(mediaDir, { recursive: true, force: true });
-});
 
 const CREATOR = { name: "Ірина", email: "iryna@studio.ua", password: "old-password-1" };
 const NEW_PASSWORD = "new-password-2";
 
 it("a password changed on another device ends this session, and signing in again returns to the same job", async () => {
+  const { engine, browser, media } = product;
   const page = watchPageErrors(await browser.context.newPage(), pageErrors);
   await page.goto(`${engine.url}/`);
   await registerInUi(page, CREATOR);

@@ -1,4 +1,5 @@
 import type { Page } from "playwright-core";
+import { ARTIFACTS } from "./paths";
 
 export interface Account {
   name: string;
@@ -33,4 +34,10 @@ export function navigationLinks(page: Page): Promise<string[]> {
 export function watchPageErrors(page: Page, into: string[]): Page {
   page.on("pageerror", (err) => into.push(err.message));
   return page;
+}
+
+/** Keeps a picture of the screen under `e2e/artifacts/`; a whole-page picture starts from the top, where the sidebar sits. */
+export async function saveScreen(page: Page, name: string, wholePage = false): Promise<void> {
+  if (wholePage) await page.evaluate(() => window.scrollTo(0, 0));
+  await page.screenshot({ path: `${ARTIFACTS}${name}.png`, fullPage: wholePage });
 }
