@@ -1,5 +1,7 @@
 #include "http/api_server.h"
 
+#include <sys/socket.h>
+
 #include <iostream>
 #include <thread>
 
@@ -38,6 +40,11 @@ std::unique_ptr<httplib::Server> ApiServer::make_listener() {
     return new ElasticThreadPool(4, max_threads, std::chrono::seconds(30));
   };
   server->set_keep_alive_max_count(1000);
+  // The library's default also sets SO_REUSEPORT, which would let a second engine share the port.
+  server->set_socket_options([](socket_t sock) {
+    int on = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  });
 
   server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     // Ranges are served by the media route itself; the library's own handling is bypassed.

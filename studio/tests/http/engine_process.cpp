@@ -102,7 +102,15 @@ EngineProcess::Exit EngineProcess::run_to_exit(const std::vector<std::string>& a
   const pid_t pid = spawn(args, fd, fd);
   ::close(fd);
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  const auto deadline = std::chrono::steady_clock::now() + kStartDeadline;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      break;
+    }
+    ::poll(nullptr, 0, 20);
+  }
   Exit exit{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(pattern)};
   ::unlink(pattern);
   return exit;
