@@ -75,25 +75,31 @@ TEST(InterfaceWindow, SignsInPollsTheEngineFromItsOriginAndResumesTheSessionAfte
     ASSERT_TRUE(wait_for_gold(display, 60s)) << "the sign-in screen did not appear";
 
     // The server field exists only when the page saw the marker; it starts with the default address.
-    // A click on the empty left edge puts keyboard focus into the page before the first field.
-    // X keystrokes sent while the page is still busy are sometimes dropped, so a sign-in that
-    // reached the server with mangled text is typed again; the server must see one correct one.
+    // The e-mail field of the centred sign-in card, with or without an error line under the form.
+    // X keystrokes sent while the page is busy are sometimes lost, so a sign-in that went wrong is
+    // typed again; the server must receive one correct sign-in.
     const auto is_login = [](const RecordedRequest& r) { return is_request(r, "POST", "/api/auth/login"); };
+    const auto correct = [](const std::vector<RecordedRequest>& logins) {
+      return !logins.empty() && json::parse(logins.back().body) == json({{"email", email}, {"password", password}});
+    };
     std::vector<RecordedRequest> logins;
-    for (std::size_t attempt = 1; attempt <= 3; ++attempt) {
+    for (int attempt = 1; attempt <= 3 && !correct(logins); ++attempt) {
       display.xdotool({"windowfocus", "--sync", window});
-      display.xdotool({"mousemove", "--window", window, "20", "500", "click", "1"});
-      display.xdotool({"key", "--delay", "100", "Tab", "Tab", "Tab", "ctrl+a"});
-      display.xdotool({"type", "--delay", "30", email});
+      display.xdotool({"mousemove", "--window", window, "600", "422", "click", "1"});
+      display.xdotool({"key", "--delay", "100", "ctrl+a"});
+      // "@" as a US keyboard types it: xdotool would otherwise remap a key code for it mid-typing.
+      display.xdotool({"type", "--delay", "30", "olena"});
+      display.xdotool({"key", "shift+2"});
+      display.xdotool({"type", "--delay", "30", "example.com"});
       display.xdotool({"key", "--delay", "100", "Tab", "ctrl+a"});
       display.xdotool({"type", "--delay", "30", password});
       display.xdotool({"key", "--delay", "100", "Tab", "ctrl+a"});
       display.xdotool({"type", "--delay", "30", server.address()});
       display.xdotool({"key", "Return"});
-      logins = server.wait_for(attempt, is_login, 30s);
-      ASSERT_EQ(logins.size(), attempt) << "the sign-in form did not reach the server";
-      if (json::parse(logins.back().body) == json({{"email", email}, {"password", password}})) break;
+      logins = server.wait_for(logins.size() + 1, is_login, 30s);
     }
+    ASSERT_FALSE(logins.empty()) << "the sign-in form did not reach the server";
+    RecordProperty("sign_in_attempts", static_cast<int>(logins.size()));
     EXPECT_EQ(json::parse(logins.back().body), json({{"email", email}, {"password", password}}));
     for (const auto& login : logins) EXPECT_EQ(login.origin, "velmora://localhost");
 
