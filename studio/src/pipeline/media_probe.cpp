@@ -1,5 +1,6 @@
 #include "media_probe.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
