@@ -84,7 +84,7 @@ void WorkerPool::stop() {
 void WorkerPool::job_queued(const std::string&) {
   {
     std::lock_guard lock(mutex_);
-    queue_changed_ = true;
+    ++queue_changes_;
   }
   wake_.notify_all();
 }
@@ -95,12 +95,13 @@ void WorkerPool::cancel_requested(const std::string& job_id) {
 }
 
 void WorkerPool::work() {
+  unsigned long seen = 0;
   for (;;) {
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || queue_changed_; });
+      wake_.wait(lock, [&] { return stopping_ || queue_changes_ != seen; });
       if (stopping_) return;
-      queue_changed_ = false;
+      seen = queue_changes_;
     }
     try {
       while (auto job = jobs_.claim_next_queued()) {

@@ -46,7 +46,8 @@ class WorkerPool final : public jobs::JobEvents {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
-  bool queue_changed_ = true;
+  // Counts queue changes; each thread claims until the queue is empty whenever it sees a new count.
+  unsigned long queue_changes_ = 1;
   std::map<std::string, std::shared_ptr<CancelToken>> running_;
   std::vector<std::thread> threads_;
 };
