@@ -8,7 +8,7 @@ import { useProduct } from "../support/product";
 import { registerInUi, saveScreen, watchPageErrors } from "../support/studioUi";
 
 // Long enough that a cancel lands while the engine is still working on it.
-const LONG_SECONDS = 60;
+const LONG_SECONDS = 180;
 const PROCESSING_MS = 150_000;
 const CREATOR = { name: "Богдан", email: "bohdan@studio.ua", password: "third-user-pass" };
 
@@ -63,7 +63,7 @@ it(
     await row("В роботі", "lecture").waitFor({ timeout: 30_000 });
     const completed = row("Результати", "lecture");
     await completed.locator(".status-chip.done", { hasText: "Готово" }).waitFor({ timeout: PROCESSING_MS });
-    expect(await completed.locator(".meta").innerText()).toMatch(/^1:00 → 0:\d\d$/);
+    expect(await completed.locator(".meta").innerText()).toMatch(/^3:00 → \d:\d\d$/);
 
     // Deleting asks first, then the job and its files are gone.
     const asked: string[] = [];
