@@ -165,7 +165,8 @@ class JobRun {
   void plan() {
     CutStrength strength = strength_from_wishes(spec_.prompt, spec_.memories);
     CutSettings settings = cut_settings(spec_.cut_template, strength);
-    meter_.enter(kDetecting, "Шукаю паузи від рівня шуму самого запису");
+    // A re-render only re-reads the pauses already found; its first stage is planning.
+    if (spec_.mode != RunMode::rerender) meter_.enter(kDetecting, "Шукаю паузи від рівня шуму самого запису");
     PauseReport pauses = find_pauses(envelope_, settings.threshold_above_floor_db, settings.min_pause, media_.audio_offset);
 
     meter_.enter(kPlanning, "Знайдено " + plural_pauses(pauses.pauses.size()) + ", складаю план монтажу");

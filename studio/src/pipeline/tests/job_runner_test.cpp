@@ -143,7 +143,7 @@ TEST_F(JobRunnerTest, WholeJobCutsThePausesAndKeepsPictureAndSoundTogether) {
   rerender.restored_ids = {restored["id"].get<std::string>()};
   RecordingReporter second;
   JobOutcome again = run_job(rerender, services, second, cancel);
-  EXPECT_EQ(second.stages().front(), "detecting_events");
+  EXPECT_EQ(second.stages(), (std::vector<std::string>{"planning_edits", "rendering", "generating_metadata"}));
   EXPECT_TRUE(again.edit_plan["segments"][1]["restored"].get<bool>());
   EXPECT_EQ(again.result["counts"]["pause"], 1);
   double gained = testing::stream_lengths(final_video).video - lengths.video;
