@@ -33,8 +33,18 @@ ApiServer::ApiServer(ApiContext& ctx, ServerOptions options)
 
 ApiServer::~ApiServer() { stop(); }
 
+namespace {
+
+// The library listens with a backlog of 5; hundreds of clients connecting at once need more.
+class Listener final : public httplib::Server {
+ public:
+  void widen_backlog() { ::listen(svr_sock_, SOMAXCONN); }
+};
+
+}  // namespace
+
 std::unique_ptr<httplib::Server> ApiServer::make_listener() {
-  auto server = std::make_unique<httplib::Server>();
+  auto server = std::make_unique<Listener>();
   const std::size_t max_threads = options_.max_request_threads;
   server->new_task_queue = [max_threads] {
     return new ElasticThreadPool(4, max_threads, std::chrono::seconds(30));
@@ -45,6 +55,8 @@ std::unique_ptr<httplib::Server> ApiServer::make_listener() {
     int on = 1;
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   });
+  // Headers and body go out in separate writes; Nagle would hold the body for a delayed ACK.
+  server->set_tcp_nodelay(true);
 
   server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     // Ranges are served by the media route itself; the library's own handling is bypassed.
@@ -112,6 +124,7 @@ int ApiServer::bind(const std::vector<std::string>& hosts, int port) {
                                ": the address is in use (is another engine running?) or not "
                                "available on this machine; choose another with --port");
     }
+    static_cast<Listener&>(*server).widen_backlog();
     listeners_.push_back(std::move(server));
   }
   return port;
