@@ -53,6 +53,14 @@ it("a second creator sees only their own studio until the administrator changes 
   const creator = await signIn(engine.url, CREATOR.email, CREATOR.password);
   expect(await creator.call<unknown[]>("GET", "/api/jobs")).toEqual([]);
 
+  // Once the administrator's video is finished, its file answers its owner's token only.
+  await expect
+    .poll(async () => (await administrator.call<{ status: string }>("GET", `/api/jobs/${adminJob.id}`)).status, { timeout: 120_000 })
+    .toBe("completed");
+  const finalOf = (token: string) => fetch(`${engine.url}/api/media/${adminJob.id}/final.mp4?token=${token}`);
+  expect((await finalOf(administrator.token)).status).toBe(200);
+  expect((await finalOf(creator.token)).status).toBe(404);
+
   // The administrator sets the creator's monthly limit to nothing left and makes them an administrator too.
   const admin = watchPageErrors(await adminBrowser.context.newPage(), pageErrors);
   await admin.goto(`${engine.url}/#/admin`);
