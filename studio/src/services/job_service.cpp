@@ -108,7 +108,10 @@ std::vector<store::JobRecord> JobService::create(const store::User& user,
     remove_dirs(dirs);
     throw;
   }
-  for (const auto& job : created) notify_queued(job.id);
+  for (auto& job : created) {
+    job = jobs_.find(job.id).value_or(job);
+    notify_queued(job.id);
+  }
   return created;
 }
 

@@ -58,6 +58,7 @@ TEST_F(ApiJobsTest, UploadCreatesOneQueuedJobPerFileInOrder) {
                                            {"style_image", "PNGDATA"}}));
   ASSERT_EQ(created.status, 200) << created.body.dump();
   ASSERT_EQ(created.body["jobs"].size(), 3u);
+  EXPECT_FALSE(created.body["jobs"][0]["created_at"].get<std::string>().empty());
 
   const auto list = ann.get("/api/jobs").body;
   ASSERT_EQ(list.size(), 3u);
