@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     velmora::pipeline::WorkerPool workers(engine.job_store(), engine.job_service(), engine.api().admin,
                                           config.workers);
     workers.start();
-    velmora::http::ApiServer server(engine.api(), {config.allow_origins, config.ui_dir});
+    velmora::http::ApiServer server(engine.api(), {config.allow_origins, config.host_check, config.ui_dir});
     std::vector<std::string> hosts = config.hosts;
     if (hosts.empty()) {
       hosts = {"127.0.0.1"};

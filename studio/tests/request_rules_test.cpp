@@ -107,6 +107,7 @@ TEST(Config, RefusesBadValuesWithAMessage) {
   for (const auto& args : std::vector<std::vector<std::string>>{{"--port", "70000"},
                                                                {"--port", "80a"},
                                                                {"--workers", "-1"},
+                                                               {"--host-check", "maybe"},
                                                                {"--bogus"},
                                                                {"--port"}}) {
     EXPECT_THROW(config::parse_config(args, env, "/ui"), config::ConfigError) << args[0];

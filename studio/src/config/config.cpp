@@ -24,6 +24,9 @@ const std::vector<Option>& options() {
       {"--workers", "VELMORA_WORKERS", "number of processing workers; 0 leaves jobs waiting in the queue (default: 1)"},
       {"--allow-origin", "VELMORA_ALLOW_ORIGINS",
        "extra origin allowed to call the API; repeatable (environment: comma-separated)"},
+      {"--host-check", "VELMORA_HOST_CHECK",
+       "auto, on or off: refuse requests whose Host is not a loopback name (default: auto, on "
+       "when listening on loopback only)"},
   };
   return all;
 }
@@ -124,6 +127,12 @@ Config parse_config(const std::vector<std::string>& args, const EnvLookup& env,
     config.allow_origins = it->second;
   } else if (auto origins = env("VELMORA_ALLOW_ORIGINS")) {
     config.allow_origins = split_commas(*origins);
+  }
+  if (auto check = setting("--host-check"); check && !check->empty()) {
+    if (*check != "auto" && *check != "on" && *check != "off") {
+      throw ConfigError("--host-check must be auto, on or off, got \"" + *check + "\"");
+    }
+    config.host_check = *check;
   }
   if (auto key = env("VELMORA_SECRET_KEY"); key && !key->empty()) config.secret_key = key;
   return config;

@@ -16,6 +16,9 @@ struct Config {
   std::filesystem::path ui_dir;
   int workers = 1;
   std::vector<std::string> allow_origins;
+  // Refuse requests whose Host is not a loopback name: "auto" does so when every listen
+  // address is loopback; "on" also behind a port published on the host's loopback (Docker).
+  std::string host_check = "auto";
   std::optional<std::string> secret_key;
   bool show_help = false;
 };

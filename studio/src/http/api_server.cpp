@@ -113,7 +113,9 @@ std::unique_ptr<httplib::Server> ApiServer::make_listener() {
 }
 
 int ApiServer::bind(const std::vector<std::string>& hosts, int port) {
-  loopback_only_ = std::all_of(hosts.begin(), hosts.end(), is_loopback_address);
+  loopback_only_ = options_.host_check == "on" ||
+                   (options_.host_check == "auto" &&
+                    std::all_of(hosts.begin(), hosts.end(), is_loopback_address));
   for (const auto& host : hosts) {
     auto server = make_listener();
     if (port == 0) {

@@ -14,6 +14,7 @@ namespace velmora::http {
 
 struct ServerOptions {
   std::vector<std::string> allowed_origins;
+  std::string host_check = "auto";
   std::filesystem::path ui_dir;
   std::size_t max_request_threads = 1024;
 };

@@ -193,6 +193,13 @@ TEST_F(ApiAccessTest, RequestsNamingAnotherHostAreRefused) {
   EXPECT_EQ(local.status, 200);
 }
 
+TEST(HostCheck, CanBeSwitchedOffForAnEngineBehindAProxy) {
+  TempDir dir;
+  EngineProcess engine(dir.path() / "data", {"--host-check", "off"});
+  auto user = signed_up(engine.port(), "ann@x.io");
+  EXPECT_EQ(user.get("/api/jobs", {{"Host", "studio.example"}}).status, 200);
+}
+
 TEST_F(ApiAccessTest, ServesTheInterfaceWithItsCachingRules) {
   std::filesystem::create_directories(dir.path() / "ui/assets");
   std::ofstream(dir.path() / "ui/index.html") << "<!doctype html><title>Velmora</title>";
