@@ -12,6 +12,7 @@ export const PAUSES: ReadonlyArray<{ start: number; end: number }> = [
   { start: 10, end: 12 },
 ];
 export const RECORDING_SECONDS = 14;
+const SOUND_ONLY_SECONDS = 120;
 
 // A wavering pitch with a syllable rhythm, silenced on the pauses above over a faint noise floor;
 // commas are escaped for the filter-graph parser.
@@ -27,7 +28,7 @@ async function ffmpeg(args: string[]): Promise<void> {
 export interface TestMedia {
   /** H.264 + AAC recording with a moving picture and the pauses of `PAUSES` */
   video: string;
-  /** the same sound without a picture */
+  /** the same sound without a picture, for two minutes: a job that keeps one worker busy for a while */
   audio: string;
   /** bytes that no decoder reads, under a video file name */
   broken: string;
@@ -55,7 +56,7 @@ export async function makeTestMedia(folder: string): Promise<TestMedia> {
   await writeFile(broken, Buffer.from("not a recording: these bytes hold no media stream at all\n".repeat(64)));
   return {
     video: await makeRecording(join(folder, "interview.mp4"), RECORDING_SECONDS, true),
-    audio: await makeRecording(join(folder, "podcast.m4a"), RECORDING_SECONDS, false),
+    audio: await makeRecording(join(folder, "podcast.m4a"), SOUND_ONLY_SECONDS, false),
     broken,
   };
 }
