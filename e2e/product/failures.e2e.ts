@@ -38,6 +38,12 @@ it(
     await page.getByRole("button", { name: "Запустити обробку (2)" }).click();
     await page.getByRole("heading", { name: "В роботі" }).waitFor();
 
+    // Two workers: the broken file fails beside the long recording, its row showing the first line of the reason.
+    const failed = row("Результати", "broken");
+    await failed.locator(".status-chip.failed", { hasText: "Помилка" }).waitFor({ timeout: PROCESSING_MS });
+    expect(await failed.locator(".meta").innerText()).toBe("Не вдалося прочитати файл: він пошкоджений або це не відео чи аудіо");
+    expect(await row("В роботі", "lecture").count(), "the same answer still has the long recording at work").toBe(1);
+
     // The long recording is cancelled once the engine is really working on it.
     const running = row("В роботі", "lecture");
     await running.locator(".status-chip.working").filter({ hasNotText: /^(Завантажено|У черзі)$/ }).waitFor({ timeout: PROCESSING_MS });
@@ -45,12 +51,6 @@ it(
     const cancelled = row("Результати", "lecture");
     await cancelled.locator(".status-chip.failed", { hasText: "Скасовано" }).waitFor({ timeout: 30_000 });
     expect(new URL(page.url()).hash).toBe("#/");
-
-    // The broken file fails on its own; its row shows the first line of the reason.
-    const failed = row("Результати", "broken");
-    await failed.locator(".status-chip.failed", { hasText: "Помилка" }).waitFor({ timeout: PROCESSING_MS });
-    expect(await failed.locator(".meta").innerText()).toBe("Не вдалося прочитати файл: він пошкоджений або це не відео чи аудіо");
-
     const creator = await signIn(engine.url, CREATOR.email, CREATOR.password);
     const jobs = await creator.call<Array<{ id: string; title: string; status: string }>>("GET", "/api/jobs");
     const lecture = jobs.find((job) => job.title === "lecture")!;
