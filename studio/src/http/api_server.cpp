@@ -99,7 +99,7 @@ std::unique_ptr<httplib::Server> ApiServer::make_listener() {
       });
   // The path never carries the query, so tokens in media addresses stay out of the log.
   server->set_logger([](const httplib::Request& req, const httplib::Response& res) {
-    std::clog << req.method << " " << req.path << " " << res.status << "\n";
+    std::clog << req.method << " " << req.path << " " << res.status << std::endl;
   });
 
   add_account_routes(*server, ctx_);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "engine_process.h"
 #include "store/sqlite_job_repository.h"
@@ -124,8 +126,15 @@ TEST_F(ApiMediaTest, OnlyTheOwnerAndOnlyNamesTheJobHas) {
 TEST_F(ApiMediaTest, TheRequestLogNeverHoldsTheToken) {
   ASSERT_EQ(media("final.mp4", ann.token)->status, 200);
   ASSERT_EQ(media("missing.mp4", ann.token)->status, 404);
+  // The line is written after the answer has gone out; wait for it with a deadline.
+  const std::string line = "/api/media/" + job + "/missing.mp4";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (engine.log().find(line) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   const std::string log = engine.log();
   EXPECT_NE(log.find("/api/media/" + job + "/final.mp4"), std::string::npos) << log;
+  EXPECT_NE(log.find(line), std::string::npos) << log;
   EXPECT_EQ(log.find(ann.token), std::string::npos);
   EXPECT_EQ(log.find("token="), std::string::npos);
 }
