@@ -27,7 +27,7 @@ ui-test:
 	cd ui && npm test
 
 e2e-test:
-	@if [ -f e2e/package.json ]; then cd e2e && npm test; else echo "e2e: no whole-product tests yet"; fi
+	@if [ -f e2e/package.json ]; then cd e2e && VELMORA_STUDIO=$(abspath $(BUILD))/studio/velmora-studio npm test; else echo "e2e: no whole-product tests yet"; fi
 
 bench: build
 	bench/run
