@@ -1,5 +1,7 @@
 #include "pipeline_error.hpp"
 
+#include <regex>
+
 namespace velmora::pipeline {
 namespace {
 
@@ -37,6 +39,11 @@ std::string last_lines(const std::string& text, std::size_t count) {
 
 }  // namespace
 
+std::string without_folders(const std::string& text) {
+  static const std::regex absolute_path(R"((^|[\s'"(\[=])/(?:[^\s'"/:]+/)*([^\s'"/:]*))");
+  return std::regex_replace(text, absolute_path, "$1$2");
+}
+
 const std::error_category& pipeline_category() noexcept {
   static const PipelineCategory category;
   return category;
@@ -53,7 +60,7 @@ PipelineError::PipelineError(PipelineErrc code, std::string user_message, std::s
       tool_message_(std::move(tool_message)) {}
 
 std::string PipelineError::job_error() const {
-  std::string tail = last_lines(tool_message_, 4);
+  std::string tail = without_folders(last_lines(tool_message_, 4));
   return tail.empty() ? user_message_ : user_message_ + "\n" + tail;
 }
 

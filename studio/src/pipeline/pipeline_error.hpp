@@ -18,6 +18,9 @@ enum class PipelineErrc {
 };
 
 const std::error_category& pipeline_category() noexcept;
+
+// Tool output names the server's own folders; users see only the file names.
+std::string without_folders(const std::string& text);
 std::error_code make_error_code(PipelineErrc code) noexcept;
 
 // A failed step: a Ukrainian text for the job's `error`, and the tool's own words for the log.

@@ -93,7 +93,29 @@ TEST(MediaAnalysis, BadFilesFailWithAClearMessage) {
     } catch (const PipelineError& e) {
       EXPECT_EQ(e.kind(), c.kind) << c.name;
       EXPECT_NE(e.user_message().find(c.words), std::string::npos) << c.name << ": " << e.user_message();
+      EXPECT_EQ(e.job_error().find(dir.path().string()), std::string::npos) << c.name << ": " << e.job_error();
     }
+  }
+}
+
+TEST(PipelineErrorText, ToolOutputKeepsFileNamesButNotFolders) {
+  struct Case {
+    const char* tool_output;
+    const char* shown;
+  };
+  const std::vector<Case> cases{
+      {"/data/jobs/ab12/source.mp4: Invalid data found when processing input",
+       "source.mp4: Invalid data found when processing input"},
+      {"Error opening output file /tmp/x/work/clean.flac.part.", "Error opening output file clean.flac.part."},
+      {"[in#0 @ 0x55] Error opening input: No such file or directory",
+       "[in#0 @ 0x55] Error opening input: No such file or directory"},
+      {"input='/srv/data/a.mp4' (mov,mp4)", "input='a.mp4' (mov,mp4)"},
+      {"ratio 16/9 and 1/30 s", "ratio 16/9 and 1/30 s"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(without_folders(c.tool_output), c.shown) << c.tool_output;
+    PipelineError error(PipelineErrc::unreadable_media, "Не вдалося прочитати файл", c.tool_output);
+    EXPECT_EQ(error.job_error(), std::string("Не вдалося прочитати файл\n") + c.shown);
   }
 }
 

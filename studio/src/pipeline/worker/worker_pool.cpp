@@ -174,7 +174,7 @@ void WorkerPool::process(const store::JobRecord& job) {
     }
   } catch (const std::exception& e) {
     std::clog << "pipeline: job " << job.id << " failed: " << e.what() << "\n";
-    jobs_.fail(job.id, std::string("Внутрішня помилка обробки: ") + e.what());
+    jobs_.fail(job.id, "Внутрішня помилка обробки: " + without_folders(e.what()));
   }
 }
 
