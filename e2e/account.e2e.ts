@@ -1,34 +1,26 @@
-import { mkdirSync } from "node:fs";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { accountApi, CURRENT_PASSWORD } from "./accountApi";
-import { launchBrowser, type Browser } from "./support/browser";
-import { ARTIFACTS, requireBuiltUi } from "./support/paths";
-import { startServer, staticFiles, withApi, type RunningServer } from "./support/server";
+import { openWithFakeApi, type FakeApiPage } from "./support/fakeApiPage";
+import { ARTIFACTS } from "./support/paths";
+import type { RunningServer } from "./support/server";
 
 const TOKEN = "admin-session";
+let opened: FakeApiPage;
 let server: RunningServer;
-let browser: Browser;
 let page: Page;
+let pageErrors: string[];
 const api = accountApi(TOKEN, () => `${server.url}/codex-sign-in`);
-const pageErrors: string[] = [];
 
 const OK = "rgb(134, 184, 146)";
 const DANGER = "rgb(201, 122, 106)";
 
 beforeAll(async () => {
-  server = await startServer(withApi(api.handler, staticFiles(requireBuiltUi())));
-  browser = await launchBrowser();
-  page = await browser.context.newPage();
-  page.on("pageerror", (err) => pageErrors.push(err.message));
-  await page.addInitScript((token) => localStorage.setItem("token", token), TOKEN);
-  mkdirSync(ARTIFACTS, { recursive: true });
+  opened = await openWithFakeApi(api.handler, TOKEN);
+  ({ server, page, pageErrors } = opened);
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+afterAll(() => opened?.close());
 
 const colourOf = (text: string) => page.getByText(text, { exact: true }).evaluate((el) => getComputedStyle(el).color);
 const widthOf = (selector: string) => page.locator(selector).first().evaluate((el) => el.getBoundingClientRect().width);

@@ -1,32 +1,24 @@
-import { mkdirSync } from "node:fs";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { CHAPTERS_TEXT, resultsApi } from "./resultsApi";
-import { launchBrowser, type Browser } from "./support/browser";
-import { ARTIFACTS, requireBuiltUi } from "./support/paths";
-import { startServer, staticFiles, withApi, type RunningServer } from "./support/server";
+import { openWithFakeApi, type FakeApiPage } from "./support/fakeApiPage";
+import { ARTIFACTS } from "./support/paths";
+import type { RunningServer } from "./support/server";
 
 const TOKEN = "tok/en+1";
 const api = resultsApi(TOKEN);
+let opened: FakeApiPage;
 let server: RunningServer;
-let browser: Browser;
 let page: Page;
-const pageErrors: string[] = [];
+let pageErrors: string[];
 
 beforeAll(async () => {
-  server = await startServer(withApi(api.handler, staticFiles(requireBuiltUi())));
-  browser = await launchBrowser();
-  await browser.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: server.url });
-  page = await browser.context.newPage();
-  page.on("pageerror", (err) => pageErrors.push(err.message));
-  await page.addInitScript((token) => localStorage.setItem("token", token), TOKEN);
-  mkdirSync(ARTIFACTS, { recursive: true });
+  opened = await openWithFakeApi(api.handler, TOKEN);
+  ({ server, page, pageErrors } = opened);
+  await opened.browser.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: server.url });
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+afterAll(() => opened?.close());
 
 /** Left edge and width of an element as fractions of the timeline track that holds it. */
 function placeOnTrack(title: string) {

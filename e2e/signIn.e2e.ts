@@ -1,29 +1,24 @@
-import { mkdirSync } from "node:fs";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { fakeApi } from "./fakeApi";
-import { launchBrowser, type Browser } from "./support/browser";
-import { ARTIFACTS, requireBuiltUi } from "./support/paths";
-import { startServer, staticFiles, withApi, type RunningServer } from "./support/server";
+import type { Browser } from "./support/browser";
+import { openWithFakeApi, type FakeApiPage } from "./support/fakeApiPage";
+import { ARTIFACTS } from "./support/paths";
+import { startServer, type RunningServer } from "./support/server";
 
+let opened: FakeApiPage;
 let server: RunningServer;
 let browser: Browser;
 let page: Page;
+let pageErrors: string[];
 const api = fakeApi();
-const pageErrors: string[] = [];
 
 beforeAll(async () => {
-  server = await startServer(withApi(api.handler, staticFiles(requireBuiltUi())));
-  browser = await launchBrowser();
-  page = await browser.context.newPage();
-  page.on("pageerror", (err) => pageErrors.push(err.message));
-  mkdirSync(ARTIFACTS, { recursive: true });
+  opened = await openWithFakeApi(api.handler);
+  ({ server, browser, page, pageErrors } = opened);
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+afterAll(() => opened?.close());
 
 it("a new user registers, lands in the studio frame and signs out again", async () => {
   await page.goto(`${server.url}/`);

@@ -1,34 +1,26 @@
-import { mkdirSync } from "node:fs";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, expect, it } from "vitest";
-import { launchBrowser, type Browser } from "./support/browser";
-import { ARTIFACTS, requireBuiltUi } from "./support/paths";
-import { startServer, staticFiles, withApi, type RunningServer } from "./support/server";
+import { openWithFakeApi, type FakeApiPage } from "./support/fakeApiPage";
+import { ARTIFACTS } from "./support/paths";
+import type { RunningServer } from "./support/server";
 import { workspaceApi } from "./workspaceApi";
 
 const TOKEN = "workspace-token";
 const LONG_NAME = `${"interview_with_the_guest_raw_take_".repeat(5)}final.mov`;
 const api = workspaceApi(TOKEN);
+let opened: FakeApiPage;
 let server: RunningServer;
-let browser: Browser;
 let page: Page;
-const pageErrors: string[] = [];
+let pageErrors: string[];
 
 beforeAll(async () => {
-  server = await startServer(withApi(api.handler, staticFiles(requireBuiltUi())));
-  browser = await launchBrowser();
-  page = await browser.context.newPage();
-  page.on("pageerror", (err) => pageErrors.push(err.message));
-  await page.addInitScript((token) => localStorage.setItem("token", token), TOKEN);
+  opened = await openWithFakeApi(api.handler, TOKEN);
+  ({ server, page, pageErrors } = opened);
   // The polling timers run on the page's own clock, moved forward by the test.
   await page.clock.install();
-  mkdirSync(ARTIFACTS, { recursive: true });
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+afterAll(() => opened?.close());
 
 const row = (name: string) => page.locator(".job-row", { has: page.locator(".name", { hasText: name }) });
 const kicker = () => page.locator(".kicker").first();
