@@ -48,6 +48,8 @@ it("a finished job shows its results, copies, talks to the AI editor and renders
   expect(long.width).toBeCloseTo(0.05, 2);
   expect((await placeOnTrack("Клац · 5:00–5:00 (−0.1с)")).width).toBeCloseTo(0.005, 3);
   const onTop = await page.evaluate(() => {
+    // Hit-testing needs the track on screen; the player above it grows once its video has loaded.
+    document.querySelector(".tl-track")!.scrollIntoView({ block: "center" });
     const track = document.querySelector(".tl-track")!.getBoundingClientRect();
     const x = track.left + (410 / 600) * track.width;
     return document.elementFromPoint(x, track.top + track.height / 2)?.getAttribute("title");
