@@ -154,6 +154,8 @@ describe("JobPage and the results view", () => {
       "/api/jobs/5": [
         record("completed", { edit_plan: plan(true, false, false) }),
         record("completed", { edit_plan: plan(true, false, false) }),
+        // The re-sync's first answer carries a plan, so a second request follows at once: both see the render.
+        record("rendering", { edit_plan: plan(true, true, false) }),
         record("rendering", { edit_plan: plan(true, true, false) }),
         record("completed", { edit_plan: plan(true, true, false) }),
       ],
@@ -171,6 +173,9 @@ describe("JobPage and the results view", () => {
     const rerender = sent.find((s) => s.path === "/api/jobs/5/rerender");
     expect(rerender?.body).toEqual({ restored_segment_ids: ["s1", "s2"] });
     await waitFor(() => expect(kicker()).toBe("Обробка триває · можна закрити сторінку"));
+
+    await waitFor(() => expect(polls(sent)).toBe(4));
+    expect(kicker()).toBe("Обробка триває · можна закрити сторінку");
 
     await tick();
     await screen.findByText("Пауза 1");
