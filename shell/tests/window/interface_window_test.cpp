@@ -75,7 +75,8 @@ TEST(InterfaceWindow, SignsInPollsTheEngineFromItsOriginAndResumesTheSessionAfte
     ASSERT_TRUE(wait_for_gold(display, 60s)) << "the sign-in screen did not appear";
 
     // The server field exists only when the page saw the marker; it starts with the default address.
-    // The e-mail field of the centred sign-in card, with or without an error line under the form.
+    // A click on the page's empty top left corner leaves no field focused and starts the keyboard's
+    // focus order at the top of the page: the two tabs, then the e-mail field, whatever the layout.
     // X keystrokes sent while the page is busy are sometimes lost, so a sign-in that went wrong is
     // typed again; the server must receive one correct sign-in.
     const auto is_login = [](const RecordedRequest& r) { return is_request(r, "POST", "/api/auth/login"); };
@@ -85,8 +86,8 @@ TEST(InterfaceWindow, SignsInPollsTheEngineFromItsOriginAndResumesTheSessionAfte
     std::vector<RecordedRequest> logins;
     for (int attempt = 1; attempt <= 3 && !correct(logins); ++attempt) {
       display.xdotool({"windowfocus", "--sync", window});
-      display.xdotool({"mousemove", "--window", window, "600", "422", "click", "1"});
-      display.xdotool({"key", "--delay", "100", "ctrl+a"});
+      display.xdotool({"mousemove", "--window", window, "12", "60", "click", "1"});
+      display.xdotool({"key", "--delay", "100", "Tab", "Tab", "Tab", "ctrl+a"});
       // "@" as a US keyboard types it: xdotool would otherwise remap a key code for it mid-typing.
       display.xdotool({"type", "--delay", "30", "olena"});
       display.xdotool({"key", "shift+2"});
