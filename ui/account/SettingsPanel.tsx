@@ -1,6 +1,6 @@
-import { useEffect, useRef, useState } from "react";
 import { api } from "../core/api";
 import type { Settings } from "../core/records";
+import { useBriefFlag } from "../core/useBriefFlag";
 import {
   KEY_FIELDS,
   MODEL_FIELDS,
@@ -45,19 +45,7 @@ function SettingSelect({
 }
 
 export function SettingsPanel({ settings, onEdit, onSaved }: SettingsPanelProps) {
-  const [saved, setSaved] = useState(false);
-  const timers = useRef(new Set<ReturnType<typeof setTimeout>>());
-  const shown = useRef(false);
-
-  useEffect(() => {
-    shown.current = true;
-    const pending = timers.current;
-    return () => {
-      shown.current = false;
-      pending.forEach(clearTimeout);
-      pending.clear();
-    };
-  }, []);
+  const [saved, showSaved] = useBriefFlag(SAVED_NOTICE_MS);
 
   async function save() {
     try {
@@ -66,13 +54,7 @@ export function SettingsPanel({ settings, onEdit, onSaved }: SettingsPanelProps)
       return;
     }
     // A save answered after the page was left starts no timer and no reload.
-    if (!shown.current) return;
-    setSaved(true);
-    const timer = setTimeout(() => {
-      timers.current.delete(timer);
-      setSaved(false);
-    }, SAVED_NOTICE_MS);
-    timers.current.add(timer);
+    if (!showSaved()) return;
     onSaved();
   }
 

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { useBriefFlag } from "../../core/useBriefFlag";
 
 export interface CopyBlockProps {
   text: string;
@@ -18,22 +18,11 @@ function writeClipboard(text: string): void {
 }
 
 export function CopyBlock({ text, mono }: CopyBlockProps) {
-  const [copied, setCopied] = useState(false);
-  const timers = useRef(new Set<ReturnType<typeof setTimeout>>());
-
-  useEffect(() => {
-    const pending = timers.current;
-    return () => pending.forEach(clearTimeout);
-  }, []);
+  const [copied, showCopied] = useBriefFlag(COPIED_MS);
 
   const copy = () => {
     writeClipboard(text);
-    setCopied(true);
-    const timer = setTimeout(() => {
-      timers.current.delete(timer);
-      setCopied(false);
-    }, COPIED_MS);
-    timers.current.add(timer);
+    showCopied();
   };
 
   return (
