@@ -62,6 +62,7 @@ class JobRepository {
   virtual ~JobRepository() = default;
 
   virtual void create(const std::vector<JobRecord>& jobs) = 0;
+  // Newest first, as summaries: edit_plan, result, metadata and transcript_final are left empty.
   virtual std::vector<JobRecord> list(int64_t user_id, std::optional<int64_t> project_id) = 0;
   virtual std::optional<JobRecord> find(const std::string& id) = 0;
   virtual std::optional<JobRecord> find_owned(int64_t user_id, const std::string& id) = 0;

@@ -15,6 +15,14 @@ constexpr const char* kColumns =
     " thumb_style, style_image, edit_plan, result, metadata, transcript_final,"
     " restored_segment_ids, queued_action, created_at, updated_at";
 
+// The same columns for the job list, which dashboards poll: the plan, result, package and
+// transcript, the large texts only a single job's record carries, come back empty.
+constexpr const char* kSummaryColumns =
+    "id, user_id, project_id, title, source_filename, source_name, status, stage, message,"
+    " progress, error, duration_sec, final_duration_sec, output_target, template_id, prompt,"
+    " thumb_style, style_image, '', '', '', '',"
+    " restored_segment_ids, queued_action, created_at, updated_at";
+
 // Running statuses as an SQL list, for writes that must only touch a live job.
 constexpr const char* kActiveList =
     "('uploaded', 'queued', 'analyzing_media', 'extracting_audio', 'transcribing',"
@@ -83,7 +91,7 @@ void SqliteJobRepository::create(const std::vector<JobRecord>& jobs) {
 std::vector<JobRecord> SqliteJobRepository::list(int64_t user_id,
                                                  std::optional<int64_t> project_id) {
   auto lock = db_.lock();
-  Statement select(db_, std::string("SELECT ") + kColumns +
+  Statement select(db_, std::string("SELECT ") + kSummaryColumns +
                             " FROM jobs WHERE user_id = ?1 AND (?2 IS NULL OR project_id = ?2)"
                             " ORDER BY rowid DESC");
   select.bind(1, user_id).bind(2, project_id);
