@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   try {
     velmora::app::prepare_data_dir(config.data_dir);
     velmora::app::Engine engine(config);
-    velmora::pipeline::WorkerPool workers(engine.job_store(), engine.job_service(), engine.api().admin,
+    velmora::pipeline::WorkerPool workers(engine.job_store(), engine.job_service(), engine.user_store(),
                                           config.workers);
     workers.start();
     velmora::http::ApiServer server(engine.api(), {config.allow_origins, config.host_check, config.ui_dir});

@@ -39,6 +39,7 @@ class Engine {
   services::JobService& job_service() { return job_service_; }
   services::SettingsService& settings() { return settings_; }
   store::JobRepository& job_store() { return job_repository_; }
+  store::UserRepository& user_store() { return users_; }
 
  private:
   store::Database db_;

@@ -6,6 +6,7 @@
 #include "jobs/job_status.h"
 #include "pipeline/job_runner.hpp"
 #include "pipeline/pipeline_error.hpp"
+#include "store/clock.h"
 
 namespace velmora::pipeline {
 namespace {
@@ -54,9 +55,9 @@ JobSpec spec_from(const services::JobSettings& settings) {
 
 }  // namespace
 
-WorkerPool::WorkerPool(store::JobRepository& jobs, services::JobService& service, services::AdminService& accounts,
+WorkerPool::WorkerPool(store::JobRepository& jobs, services::JobService& service, store::UserRepository& users,
                        int workers)
-    : jobs_(jobs), service_(service), accounts_(accounts), worker_count_(workers) {}
+    : jobs_(jobs), service_(service), users_(users), worker_count_(workers) {}
 
 WorkerPool::~WorkerPool() { stop(); }
 
@@ -119,10 +120,9 @@ void WorkerPool::work() {
 void WorkerPool::admit(const store::JobRecord& job, double seconds) {
   // A job counted before (a retry) has its minutes already; only new minutes are checked.
   if (!job.duration_sec) {
-    for (const auto& overview : accounts_.users()) {
-      if (overview.user.id != job.user_id) continue;
-      double used_minutes = overview.seconds_used / 60.0;
-      double limit = static_cast<double>(overview.user.minutes_limit);
+    if (const auto owner = users_.find(job.user_id)) {
+      double used_minutes = users_.seconds_used(owner->id, store::current_month()) / 60.0;
+      double limit = static_cast<double>(owner->minutes_limit);
       if (used_minutes + seconds / 60.0 > limit) {
         throw PipelineError(PipelineErrc::quota_exceeded,
                             "Запис триває " + std::to_string(static_cast<int>(std::ceil(seconds / 60.0))) +

@@ -10,16 +10,16 @@
 
 #include "jobs/job_events.h"
 #include "pipeline/cancel_token.hpp"
-#include "services/admin_service.h"
 #include "services/job_service.h"
 #include "store/job_repository.h"
+#include "store/user_repository.h"
 
 namespace velmora::pipeline {
 
 // Worker threads that claim queued jobs from the store and run them through the stages.
 class WorkerPool final : public jobs::JobEvents {
  public:
-  WorkerPool(store::JobRepository& jobs, services::JobService& service, services::AdminService& accounts,
+  WorkerPool(store::JobRepository& jobs, services::JobService& service, store::UserRepository& users,
              int workers);
   ~WorkerPool() override;
   WorkerPool(const WorkerPool&) = delete;
@@ -40,7 +40,7 @@ class WorkerPool final : public jobs::JobEvents {
 
   store::JobRepository& jobs_;
   services::JobService& service_;
-  services::AdminService& accounts_;
+  store::UserRepository& users_;
   const int worker_count_;
 
   std::mutex mutex_;
