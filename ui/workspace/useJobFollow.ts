@@ -1,15 +1,11 @@
 import { useCallback, useRef, useState } from "react";
 import { api } from "../core/api";
 import type { Id, Job } from "../core/records";
+import { plannedRestores } from "./results/segments";
 import { usePolling } from "./usePolling";
 import { isActiveStatus } from "./vocabulary";
 
 const POLL_MS = 2000;
-
-function restoredInPlan(job: Job): Set<Id> {
-  const segments = job.edit_plan?.segments ?? [];
-  return new Set(segments.filter((segment) => segment.restored === true).map((segment) => segment.id));
-}
 
 export interface JobFollow {
   job: Job | null;
@@ -41,7 +37,7 @@ export function useJobFollow(id: string): JobFollow {
     held.current = next;
     setJob(next);
     if (!planSynced && next.edit_plan) {
-      setRestoredIds(restoredInPlan(next));
+      setRestoredIds(new Set(plannedRestores(next)));
       setPlanSynced(true);
     }
   };

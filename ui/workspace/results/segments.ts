@@ -20,6 +20,11 @@ export function segmentLength(segment: Segment): string {
   return (segment.end - segment.start).toFixed(1);
 }
 
+/** The ids of the plan's segments that the server holds as restored; none without a plan. */
+export function plannedRestores(job: Job): Id[] {
+  return (job.edit_plan?.segments ?? []).filter(isRestored).map((segment) => segment.id);
+}
+
 function sortedIds(ids: Iterable<Id>): Id[] {
   return [...ids].sort((a, b) => (String(a) < String(b) ? -1 : String(a) > String(b) ? 1 : 0));
 }
@@ -27,7 +32,7 @@ function sortedIds(ids: Iterable<Id>): Id[] {
 /** Whether the ticked set differs from the restores the server's plan holds; never without a plan. */
 export function restoresChanged(job: Job, restoredIds: ReadonlySet<Id>): boolean {
   if (!job.edit_plan) return false;
-  const planned = sortedIds((job.edit_plan.segments ?? []).filter(isRestored).map((s) => s.id));
+  const planned = sortedIds(plannedRestores(job));
   const ticked = sortedIds(restoredIds);
   return planned.length !== ticked.length || planned.some((id, i) => id !== ticked[i]);
 }
