@@ -4,7 +4,7 @@ import { JobFailureView } from "./JobFailureView";
 import { JobProgressView } from "./JobProgressView";
 import { ResultsView, type SoundVersion } from "./results/ResultsView";
 import { useJobFollow } from "./useJobFollow";
-import { isActiveStatus } from "./vocabulary";
+import { isActiveStatus, isFailedOrCancelled } from "./vocabulary";
 
 export function JobPage() {
   const { id = "" } = useParams();
@@ -19,7 +19,7 @@ function FollowedJob({ id }: { id: string }) {
 
   if (!job) return <p className="muted">Завантаження…</p>;
   if (isActiveStatus(job.status)) return <JobProgressView job={job} />;
-  if (job.status === "failed" || job.status === "cancelled") return <JobFailureView job={job} />;
+  if (isFailedOrCancelled(job.status)) return <JobFailureView job={job} />;
   return (
     <ResultsView
       job={job}

@@ -1,7 +1,7 @@
 import type { MouseEvent, ReactNode } from "react";
 import { useNavigate } from "react-router";
 import type { Job } from "../core/records";
-import { formatDuration, isActiveStatus, jobTitle, statusChipClass, statusLabel } from "./vocabulary";
+import { formatDuration, isActiveStatus, isFailedOrCancelled, jobTitle, statusChipClass, statusLabel } from "./vocabulary";
 
 const ERROR_PREVIEW_CHARS = 90;
 
@@ -23,7 +23,6 @@ interface JobRowProps {
 export function JobRow({ job, onCancel, onRetry, onDelete }: JobRowProps) {
   const navigate = useNavigate();
   const inProgress = isActiveStatus(job.status);
-  const canRetry = job.status === "failed" || job.status === "cancelled";
 
   const action = (label: string, className: string, run: (job: Job) => void): ReactNode => (
     <button
@@ -54,7 +53,7 @@ export function JobRow({ job, onCancel, onRetry, onDelete }: JobRowProps) {
       </div>
       <span className={statusChipClass(job.status)}>{statusLabel(job.status)}</span>
       {inProgress && action("Скасувати", "btn ghost sm danger", onCancel)}
-      {!inProgress && canRetry && action("Повторити", "btn sm", onRetry)}
+      {isFailedOrCancelled(job.status) && action("Повторити", "btn sm", onRetry)}
       {!inProgress && action("Видалити", "btn ghost sm danger", onDelete)}
     </div>
   );

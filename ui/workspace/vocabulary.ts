@@ -48,6 +48,11 @@ export function isActiveStatus(status: string | null | undefined): boolean {
   return status != null && ACTIVE_STATUSES.includes(status);
 }
 
+/** A job that stopped without a result: it shows its error and can be retried. */
+export function isFailedOrCancelled(status: string | null | undefined): boolean {
+  return status === "failed" || status === "cancelled";
+}
+
 export function statusLabel(status: string | null | undefined): string {
   if (status == null) return "";
   return Object.hasOwn(STATUS_LABELS, status) ? STATUS_LABELS[status] : status;
@@ -55,7 +60,7 @@ export function statusLabel(status: string | null | undefined): string {
 
 export function statusChipClass(status: string | null | undefined): string {
   if (status === "completed") return "status-chip done";
-  if (status === "failed" || status === "cancelled") return "status-chip failed";
+  if (isFailedOrCancelled(status)) return "status-chip failed";
   if (isActiveStatus(status)) return "status-chip working";
   return "status-chip";
 }
