@@ -16,8 +16,12 @@ int hex_value(char c) {
 
 }  // namespace
 
+std::string app_address(std::string_view path) {
+  return std::string(app_scheme) + "://" + std::string(app_host) + std::string(path);
+}
+
 std::optional<std::string> app_request_path(std::string_view uri) {
-  const std::string origin = std::string(app_scheme) + "://" + std::string(app_host);
+  const std::string origin = app_address("");
   if (!uri.starts_with(origin)) return std::nullopt;
   std::string_view rest = uri.substr(origin.size());
   if (!rest.empty() && rest.front() != '/' && rest.front() != '?' && rest.front() != '#') return std::nullopt;

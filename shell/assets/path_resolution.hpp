@@ -12,6 +12,9 @@ inline constexpr std::string_view app_scheme = "velmora";
 inline constexpr std::string_view app_host = "localhost";
 inline constexpr std::string_view host_page_key = "/index.html";
 
+// `path` under the application's own origin, velmora://localhost.
+std::string app_address(std::string_view path);
+
 // The path of an address under the application's own origin, or nothing for any other origin.
 std::optional<std::string> app_request_path(std::string_view uri);
 

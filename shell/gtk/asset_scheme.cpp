@@ -19,7 +19,7 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer table_pointer) {
   const auto& table = *static_cast<const assets::AssetTable*>(table_pointer);
   const std::optional<std::string> path = assets::app_request_path(webkit_uri_scheme_request_get_uri(request));
   if (!path) {
-    finish_with_error(request, G_IO_ERROR_NOT_FOUND, "only velmora://localhost is served");
+    finish_with_error(request, G_IO_ERROR_NOT_FOUND, "only " + assets::app_address("") + " is served");
     return;
   }
   const assets::EmbeddedAsset& asset = assets::resolve_asset(table, *path);

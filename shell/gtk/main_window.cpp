@@ -55,9 +55,7 @@ GtkWindow* open_main_window(GtkApplication* application, const core::AppDescript
   gtk_window_set_child(GTK_WINDOW(window), GTK_WIDGET(view));
   add_window_actions(GTK_APPLICATION_WINDOW(window), view);
 
-  const std::string start = std::string(assets::app_scheme) + "://" + std::string(assets::app_host) +
-                            std::string(assets::host_page_key);
-  webkit_web_view_load_uri(view, start.c_str());
+  webkit_web_view_load_uri(view, assets::app_address(assets::host_page_key).c_str());
   gtk_window_present(GTK_WINDOW(window));
   gtk_widget_grab_focus(GTK_WIDGET(view));
   return GTK_WINDOW(window);
