@@ -85,9 +85,7 @@ std::string AccountService::login(const std::string& email, const std::string& p
 
 std::optional<store::User> AccountService::authenticate(const std::string& token) {
   if (token.empty()) return std::nullopt;
-  auto user_id = sessions_.user_of(auth::token_hash(token));
-  if (!user_id) return std::nullopt;
-  return users_.find(*user_id);
+  return users_.find_by_session(auth::token_hash(token));
 }
 
 Usage AccountService::usage(const store::User& user) {

@@ -10,14 +10,6 @@ void SessionRepository::create(const std::string& token_hash, int64_t user_id) {
   insert.bind(1, token_hash).bind(2, user_id).bind(3, now_iso8601()).run();
 }
 
-std::optional<int64_t> SessionRepository::user_of(const std::string& token_hash) {
-  auto lock = db_.lock();
-  Statement select(db_, "SELECT user_id FROM sessions WHERE token_hash = ?");
-  select.bind(1, token_hash);
-  if (!select.step()) return std::nullopt;
-  return select.int64(0);
-}
-
 void SessionRepository::end_others(int64_t user_id, const std::string& kept_token_hash) {
   auto lock = db_.lock();
   Statement remove(db_, "DELETE FROM sessions WHERE user_id = ? AND token_hash <> ?");

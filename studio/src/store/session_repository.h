@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "store/sqlite.h"
@@ -14,7 +13,6 @@ class SessionRepository {
   explicit SessionRepository(Database& db) : db_(db) {}
 
   void create(const std::string& token_hash, int64_t user_id);
-  std::optional<int64_t> user_of(const std::string& token_hash);
   void end_others(int64_t user_id, const std::string& kept_token_hash);
 
  private:

@@ -39,6 +39,16 @@ std::optional<User> UserRepository::find_by_email(const std::string& email) {
   return read_user(select);
 }
 
+std::optional<User> UserRepository::find_by_session(const std::string& token_hash) {
+  auto lock = db_.lock();
+  Statement select(db_, std::string("SELECT ") + kColumns +
+                            " FROM sessions JOIN users ON users.id = sessions.user_id"
+                            " WHERE sessions.token_hash = ?");
+  select.bind(1, token_hash);
+  if (!select.step()) return std::nullopt;
+  return read_user(select);
+}
+
 std::optional<User> UserRepository::find(int64_t id) {
   auto lock = db_.lock();
   Statement select(db_, std::string("SELECT ") + kColumns + " FROM users WHERE id = ?");

@@ -35,6 +35,8 @@ class UserRepository {
                              const std::string& password_hash, int64_t minutes_limit);
   std::optional<User> find_by_email(const std::string& email);
   std::optional<User> find(int64_t id);
+  // The owner of the session whose token has this hash.
+  std::optional<User> find_by_session(const std::string& token_hash);
   void set_password_hash(int64_t id, const std::string& password_hash);
   bool set_minutes_limit(int64_t id, int64_t minutes_limit);
   RoleChange set_role(int64_t id, const std::string& role);
