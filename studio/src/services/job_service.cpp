@@ -103,15 +103,12 @@ std::vector<store::JobRecord> JobService::create(const store::User& user,
       }
       created.push_back(std::move(job));
     }
-    jobs_.create(created);
+    created = jobs_.create(std::move(created));
   } catch (...) {
     remove_dirs(dirs);
     throw;
   }
-  for (auto& job : created) {
-    job = jobs_.find(job.id).value_or(job);
-    notify_queued(job.id);
-  }
+  for (const auto& job : created) notify_queued(job.id);
   return created;
 }
 

@@ -61,7 +61,8 @@ class JobRepository {
  public:
   virtual ~JobRepository() = default;
 
-  virtual void create(const std::vector<JobRecord>& jobs) = 0;
+  // Answers the records as stored, creation time included.
+  virtual std::vector<JobRecord> create(std::vector<JobRecord> jobs) = 0;
   // Newest first, as summaries: edit_plan, result, metadata and transcript_final are left empty.
   virtual std::vector<JobRecord> list(int64_t user_id, std::optional<int64_t> project_id) = 0;
   virtual std::optional<JobRecord> find(const std::string& id) = 0;

@@ -68,24 +68,24 @@ std::string_view first_status_of(std::string_view action) {
 
 }  // namespace
 
-void SqliteJobRepository::create(const std::vector<JobRecord>& jobs) {
+std::vector<JobRecord> SqliteJobRepository::create(std::vector<JobRecord> jobs) {
   Transaction tx(db_);
-  for (const auto& job : jobs) {
+  for (auto& job : jobs) {
     Statement insert(db_,
                      "INSERT INTO jobs (id, user_id, project_id, title, source_filename,"
                      " source_name, status, message, output_target, template_id, prompt,"
                      " thumb_style, style_image, queued_action, created_at, updated_at)"
                      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    const std::string now = now_iso8601();
+    if (job.queued_action.empty()) job.queued_action = std::string(jobs::kActionProcess);
+    job.created_at = job.updated_at = now_iso8601();
     insert.bind(1, job.id).bind(2, job.user_id).bind(3, job.project_id).bind(4, job.title);
     insert.bind(5, job.source_filename).bind(6, job.source_name).bind(7, job.status);
     insert.bind(8, job.message).bind(9, job.output_target).bind(10, job.template_id);
     insert.bind(11, job.prompt).bind(12, job.thumb_style).bind(13, job.style_image);
-    insert.bind(14, job.queued_action.empty() ? std::string(jobs::kActionProcess)
-                                              : job.queued_action);
-    insert.bind(15, now).bind(16, now).run();
+    insert.bind(14, job.queued_action).bind(15, job.created_at).bind(16, job.updated_at).run();
   }
   tx.commit();
+  return jobs;
 }
 
 std::vector<JobRecord> SqliteJobRepository::list(int64_t user_id,

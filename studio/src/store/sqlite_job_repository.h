@@ -9,7 +9,7 @@ class SqliteJobRepository final : public JobRepository {
  public:
   explicit SqliteJobRepository(Database& db) : db_(db) {}
 
-  void create(const std::vector<JobRecord>& jobs) override;
+  std::vector<JobRecord> create(std::vector<JobRecord> jobs) override;
   std::vector<JobRecord> list(int64_t user_id, std::optional<int64_t> project_id) override;
   std::optional<JobRecord> find(const std::string& id) override;
   std::optional<JobRecord> find_owned(int64_t user_id, const std::string& id) override;
