@@ -1,9 +1,5 @@
 #include "http/records.h"
 
-#include <cmath>
-
-#include "jobs/templates.h"
-
 namespace velmora::http {
 
 namespace {
@@ -19,8 +15,6 @@ json parsed_or_null(const std::string& text) {
 json optional_number(const std::optional<double>& value) {
   return value ? json(*value) : json(nullptr);
 }
-
-double minutes(double seconds) { return std::round(seconds / 60.0 * 10.0) / 10.0; }
 
 }  // namespace
 
@@ -77,7 +71,7 @@ json admin_user_json(const store::UserOverview& overview) {
           {"email", overview.user.email},
           {"name", overview.user.name},
           {"jobs_count", overview.jobs_count},
-          {"minutes_used", minutes(overview.seconds_used)},
+          {"minutes_used", services::rounded_minutes(overview.seconds_used)},
           {"minutes_limit", overview.user.minutes_limit},
           {"role", overview.user.role}};
 }

@@ -40,6 +40,8 @@ void check_new_password(const std::string& password) {
 
 }  // namespace
 
+double rounded_minutes(double seconds) { return std::round(seconds / 60.0 * 10.0) / 10.0; }
+
 std::string normalize_email(const std::string& email) {
   std::string normalized = trim(email);
   std::transform(normalized.begin(), normalized.end(), normalized.begin(),
@@ -90,7 +92,7 @@ std::optional<store::User> AccountService::authenticate(const std::string& token
 
 Usage AccountService::usage(const store::User& user) {
   const double seconds = users_.seconds_used(user.id, store::current_month());
-  return {std::round(seconds / 60.0 * 10.0) / 10.0, user.minutes_limit};
+  return {rounded_minutes(seconds), user.minutes_limit};
 }
 
 void AccountService::change_password(const store::User& user, const std::string& token,

@@ -15,6 +15,9 @@ struct Usage {
   int64_t minutes_limit = 0;
 };
 
+// Minutes to one decimal place, as usage is shown to users and administrators.
+double rounded_minutes(double seconds);
+
 // E-mail as stored: trimmed and lower-cased, so one address cannot register twice.
 std::string normalize_email(const std::string& email);
 
