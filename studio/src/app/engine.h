@@ -37,7 +37,6 @@ class Engine {
 
   http::ApiContext& api() { return api_; }
   services::JobService& job_service() { return job_service_; }
-  services::SettingsService& settings() { return settings_; }
   store::JobRepository& job_store() { return job_repository_; }
   store::UserRepository& user_store() { return users_; }
 
