@@ -136,24 +136,23 @@ void JobService::cancel(const store::User& user, const std::string& job_id) {
   notify_cancel(job_id);
 }
 
-void JobService::queue_again(const store::User& user, const std::string& job_id,
-                             std::string_view action, const std::vector<std::string>& allowed_from,
+void JobService::queue_again(const store::JobRecord& job, std::string_view action,
+                             const std::vector<std::string>& allowed_from,
                              const std::string& refusal, const std::optional<std::string>& restored,
                              const std::optional<std::string>& edit_plan) {
-  get(user, job_id);
-  switch (jobs_.requeue(job_id, std::string(action), allowed_from, restored, edit_plan)) {
+  switch (jobs_.requeue(job.id, std::string(action), allowed_from, restored, edit_plan)) {
     case store::RequeueOutcome::not_found:
       throw ApiError(404, kNotFound);
     case store::RequeueOutcome::not_allowed:
       throw ApiError(409, refusal);
     case store::RequeueOutcome::queued:
-      notify_queued(job_id);
+      notify_queued(job.id);
       return;
   }
 }
 
 void JobService::retry(const store::User& user, const std::string& job_id) {
-  queue_again(user, job_id, jobs::kActionProcess,
+  queue_again(get(user, job_id), jobs::kActionProcess,
               {std::string(jobs::kFailed), std::string(jobs::kCancelled)},
               "Повторити можна лише обробку, що завершилася помилкою або була скасована");
 }
@@ -192,13 +191,13 @@ void JobService::rerender(const store::User& user, const std::string& job_id,
     segment["restored"] = std::find(restored_segment_ids.begin(), restored_segment_ids.end(), id) !=
                           restored_segment_ids.end();
   }
-  queue_again(user, job_id, jobs::kActionRerender, {std::string(jobs::kCompleted)},
+  queue_again(job, jobs::kActionRerender, {std::string(jobs::kCompleted)},
               "Перерендер можливий лише для завершеної обробки", restored_segment_ids.dump(),
               plan.dump());
 }
 
 void JobService::regenerate_metadata(const store::User& user, const std::string& job_id) {
-  queue_again(user, job_id, jobs::kActionRegenerateMetadata, {std::string(jobs::kCompleted)},
+  queue_again(get(user, job_id), jobs::kActionRegenerateMetadata, {std::string(jobs::kCompleted)},
               "Оновити publishing package можна лише для завершеної обробки");
 }
 

@@ -56,7 +56,8 @@ class JobService {
 
  private:
   std::optional<int64_t> owned_project(const store::User& user, const std::string& project_id);
-  void queue_again(const store::User& user, const std::string& job_id, std::string_view action,
+  // The job has been read for its owner already.
+  void queue_again(const store::JobRecord& job, std::string_view action,
                    const std::vector<std::string>& allowed_from, const std::string& refusal,
                    const std::optional<std::string>& restored = std::nullopt,
                    const std::optional<std::string>& edit_plan = std::nullopt);
