@@ -217,9 +217,10 @@ RequeueOutcome SqliteJobRepository::requeue(const std::string& id, const std::st
                                             const std::optional<std::string>& restored_segment_ids,
                                             const std::optional<std::string>& edit_plan) {
   Transaction tx(db_);
-  auto job = find(id);
-  if (!job) return RequeueOutcome::not_found;
-  if (std::find(allowed_from.begin(), allowed_from.end(), job->status) == allowed_from.end()) {
+  Statement current(db_, "SELECT status FROM jobs WHERE id = ?");
+  current.bind(1, id);
+  if (!current.step()) return RequeueOutcome::not_found;
+  if (std::find(allowed_from.begin(), allowed_from.end(), current.text(0)) == allowed_from.end()) {
     return RequeueOutcome::not_allowed;
   }
   Statement update(db_,
