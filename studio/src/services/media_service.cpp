@@ -12,9 +12,9 @@ namespace velmora::services {
 
 namespace {
 
-std::vector<std::string> known_names(const store::JobRecord& job) {
+std::vector<std::string> known_names(const std::string& result_text) {
   std::vector<std::string> names = jobs::JobFiles::fixed_media_names();
-  auto result = nlohmann::json::parse(job.result, nullptr, false);
+  auto result = nlohmann::json::parse(result_text, nullptr, false);
   if (!result.is_object()) return names;
   for (const char* list : {"thumbnails", "ai_thumbnails"}) {
     auto it = result.find(list);
@@ -33,12 +33,12 @@ std::vector<std::string> known_names(const store::JobRecord& job) {
 MediaFile MediaService::resolve(const store::User& user, const std::string& job_id,
                                 const std::string& name) {
   const ApiError not_found(404, "Файл не знайдено");
-  auto job = jobs_.find_owned(user.id, job_id);
-  if (!job) throw not_found;
-  const auto names = known_names(*job);
+  const auto result = jobs_.owned_result(user.id, job_id);
+  if (!result) throw not_found;
+  const auto names = known_names(*result);
   auto known = std::find(names.begin(), names.end(), name);
   if (known == names.end()) throw not_found;
-  const auto path = files_.job_dir(job->id) / *known;
+  const auto path = files_.job_dir(job_id) / *known;
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) throw not_found;
   return {path, jobs::JobFiles::content_type_for(*known)};

@@ -67,6 +67,8 @@ class JobRepository {
   virtual std::vector<JobRecord> list(int64_t user_id, std::optional<int64_t> project_id) = 0;
   virtual std::optional<JobRecord> find(const std::string& id) = 0;
   virtual std::optional<JobRecord> find_owned(int64_t user_id, const std::string& id) = 0;
+  // Only the result of the user's job: serving its files needs no more than the names it lists.
+  virtual std::optional<std::string> owned_result(int64_t user_id, const std::string& id) = 0;
   virtual bool remove(const std::string& id) = 0;
 
   // Takes the oldest queued job and moves it to the first status of its queued action.

@@ -114,6 +114,15 @@ std::optional<JobRecord> SqliteJobRepository::find_owned(int64_t user_id, const 
   return job;
 }
 
+std::optional<std::string> SqliteJobRepository::owned_result(int64_t user_id,
+                                                          const std::string& id) {
+  auto lock = db_.lock();
+  Statement select(db_, "SELECT result FROM jobs WHERE id = ? AND user_id = ?");
+  select.bind(1, id).bind(2, user_id);
+  if (!select.step()) return std::nullopt;
+  return select.text(0);
+}
+
 bool SqliteJobRepository::remove(const std::string& id) {
   auto lock = db_.lock();
   Statement remove(db_, "DELETE FROM jobs WHERE id = ?");

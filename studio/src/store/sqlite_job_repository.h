@@ -13,6 +13,7 @@ class SqliteJobRepository final : public JobRepository {
   std::vector<JobRecord> list(int64_t user_id, std::optional<int64_t> project_id) override;
   std::optional<JobRecord> find(const std::string& id) override;
   std::optional<JobRecord> find_owned(int64_t user_id, const std::string& id) override;
+  std::optional<std::string> owned_result(int64_t user_id, const std::string& id) override;
   bool remove(const std::string& id) override;
   std::optional<JobRecord> claim_next_queued() override;
   bool update_progress(const std::string& id, const JobProgress& progress) override;
