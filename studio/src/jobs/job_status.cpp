@@ -1,18 +1,12 @@
 #include "jobs/job_status.h"
 
-#include <array>
 #include <algorithm>
 
 namespace velmora::jobs {
 
-namespace {
-constexpr std::array<std::string_view, 8> kRunning = {
-    kAnalyzingMedia, kExtractingAudio, kTranscribing, kCleaningAudio,
-    kDetectingEvents, kPlanningEdits,  kRendering,    kGeneratingMetadata};
-}  // namespace
-
 bool is_running(std::string_view status) {
-  return std::find(kRunning.begin(), kRunning.end(), status) != kRunning.end();
+  return std::find(kRunningStatuses.begin(), kRunningStatuses.end(), status) !=
+         kRunningStatuses.end();
 }
 
 bool is_active(std::string_view status) {

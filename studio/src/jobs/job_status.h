@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string_view>
 
 namespace velmora::jobs {
@@ -23,6 +24,11 @@ inline constexpr std::string_view kCancelled = "cancelled";
 inline constexpr std::string_view kActionProcess = "process";
 inline constexpr std::string_view kActionRerender = "rerender";
 inline constexpr std::string_view kActionRegenerateMetadata = "regenerate_metadata";
+
+// The statuses of a job a worker has claimed, in the order the pipeline passes them.
+inline constexpr std::array<std::string_view, 8> kRunningStatuses = {
+    kAnalyzingMedia, kExtractingAudio, kTranscribing, kCleaningAudio,
+    kDetectingEvents, kPlanningEdits,  kRendering,    kGeneratingMetadata};
 
 bool is_active(std::string_view status);
 // Active and already claimed by a worker (not merely waiting).

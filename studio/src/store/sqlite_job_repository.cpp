@@ -1,6 +1,9 @@
 #include "store/sqlite_job_repository.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "jobs/job_status.h"
 #include "store/clock.h"
@@ -23,11 +26,22 @@ constexpr const char* kSummaryColumns =
     " thumb_style, style_image, '', '', '', '',"
     " restored_segment_ids, queued_action, created_at, updated_at";
 
-// Running statuses as an SQL list, for writes that must only touch a live job.
-constexpr const char* kActiveList =
-    "('uploaded', 'queued', 'analyzing_media', 'extracting_audio', 'transcribing',"
-    " 'cleaning_audio', 'detecting_events', 'planning_edits', 'rendering',"
-    " 'generating_metadata')";
+// Status sets as SQL lists, spelled from the shared status words so the store cannot drift from them.
+std::string sql_list(const std::vector<std::string_view>& statuses) {
+  std::string list;
+  for (const auto status : statuses) {
+    list += (list.empty() ? "('" : ", '") + std::string(status) + "'";
+  }
+  return list + ")";
+}
+
+const std::string kRunningList =
+    sql_list({jobs::kRunningStatuses.begin(), jobs::kRunningStatuses.end()});
+const std::string kActiveList = [] {
+  std::vector<std::string_view> active = {jobs::kUploaded, jobs::kQueued};
+  active.insert(active.end(), jobs::kRunningStatuses.begin(), jobs::kRunningStatuses.end());
+  return sql_list(active);
+}();
 
 JobRecord read_job(const Statement& row) {
   JobRecord job;
@@ -247,10 +261,8 @@ RequeueOutcome SqliteJobRepository::requeue(const std::string& id, const std::st
 
 int SqliteJobRepository::requeue_interrupted() {
   auto lock = db_.lock();
-  Statement update(db_,
-                   "UPDATE jobs SET status = 'queued', stage = '', updated_at = ? WHERE status IN"
-                   " ('analyzing_media', 'extracting_audio', 'transcribing', 'cleaning_audio',"
-                   " 'detecting_events', 'planning_edits', 'rendering', 'generating_metadata')");
+  Statement update(db_, "UPDATE jobs SET status = 'queued', stage = '', updated_at = ? WHERE status IN " +
+                            kRunningList);
   update.bind(1, now_iso8601()).run();
   return db_.changes();
 }
