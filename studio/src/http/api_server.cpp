@@ -13,6 +13,9 @@ namespace velmora::http {
 
 namespace {
 
+// Each waiting keep-alive connection holds a request thread; this bounds how many wait at once.
+constexpr std::size_t kMaxRequestThreads = 1024;
+
 std::string default_detail(int status) {
   switch (status) {
     case 400: return "Некоректний запит";
@@ -45,9 +48,8 @@ class Listener final : public httplib::Server {
 
 std::unique_ptr<httplib::Server> ApiServer::make_listener() {
   auto server = std::make_unique<Listener>();
-  const std::size_t max_threads = options_.max_request_threads;
-  server->new_task_queue = [max_threads] {
-    return new ElasticThreadPool(4, max_threads, std::chrono::seconds(30));
+  server->new_task_queue = [] {
+    return new ElasticThreadPool(4, kMaxRequestThreads, std::chrono::seconds(30));
   };
   server->set_keep_alive_max_count(1000);
   // The library's default also sets SO_REUSEPORT, which would let a second engine share the port.

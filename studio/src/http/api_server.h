@@ -16,7 +16,6 @@ struct ServerOptions {
   std::vector<std::string> allowed_origins;
   std::string host_check = "auto";
   std::filesystem::path ui_dir;
-  std::size_t max_request_threads = 1024;
 };
 
 // The engine's HTTP front: one listener per address, all with the same routes and guards.
