@@ -115,7 +115,8 @@ class JobRun {
 
  private:
   void analyze(bool admit) {
-    if (std::filesystem::exists(files_.media_info())) {
+    const bool probed_before = std::filesystem::exists(files_.media_info());
+    if (probed_before) {
       media_ = media_info_from_json(read_json(files_.media_info()));
       if (admit) meter_.enter(kAnalyzing, "Перевіряю ліміт хвилин");
     } else {
