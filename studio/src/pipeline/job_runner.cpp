@@ -124,7 +124,7 @@ class JobRun {
       media_ = probe_media(source_, cancel_);
     }
     if (admit && services_.admit) services_.admit(media_.duration);
-    write_file_atomically(files_.media_info(), to_json(media_).dump());
+    if (!probed_before) write_file_atomically(files_.media_info(), to_json(media_).dump());
   }
 
   void extract() {
@@ -159,8 +159,7 @@ class JobRun {
   void clean() {
     if (std::filesystem::exists(files_.clean_audio())) return;
     meter_.enter(kCleaning, "Прибираю шум і вирівнюю гучність до " + one_decimal_text(target_.integrated_lufs) + " LUFS");
-    double floor = find_pauses(envelope_, 0, 1e9).noise_floor_db;
-    clean_audio(source_, floor, target_, media_.duration, files_.clean_audio(), meter_.step(), cancel_);
+    clean_audio(source_, noise_floor_db(envelope_), target_, media_.duration, files_.clean_audio(), meter_.step(), cancel_);
   }
 
   void plan() {

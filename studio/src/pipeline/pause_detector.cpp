@@ -19,10 +19,14 @@ double percentile(std::vector<float> values, double fraction) {
 
 }  // namespace
 
+double noise_floor_db(const LoudnessEnvelope& envelope) {
+  return std::max(kLowestFloorDb, percentile(envelope.frame_db, 0.10));
+}
+
 PauseReport find_pauses(const LoudnessEnvelope& envelope, double threshold_above_floor_db, double min_pause,
                         double offset) {
   PauseReport report;
-  report.noise_floor_db = std::max(kLowestFloorDb, percentile(envelope.frame_db, 0.10));
+  report.noise_floor_db = noise_floor_db(envelope);
   report.speech_level_db = percentile(envelope.frame_db, 0.95);
   double range = report.speech_level_db - report.noise_floor_db;
   report.threshold_db = report.noise_floor_db + std::min(threshold_above_floor_db, range / 2);

@@ -18,6 +18,9 @@ struct PauseReport {
   std::vector<Pause> pauses;
 };
 
+// The recording's own quiet level, which pauses and noise reduction are measured against.
+double noise_floor_db(const LoudnessEnvelope& envelope);
+
 // Quiet stretches of at least `min_pause` seconds, judged against the recording's own noise floor
 // (not a fixed level), so a noisy room and a studio booth are cut alike. Times are shifted by
 // `offset`, where the sound starts on the file's timeline.
