@@ -52,20 +52,9 @@ std::string clock(double seconds) {
   return std::to_string(total / 60) + ":" + (s.size() < 2 ? "0" + s : s);
 }
 
-}  // namespace
-
-std::vector<JoinPoint> join_points(const Timeline& timeline) {
-  std::vector<JoinPoint> joins;
-  const auto& keeps = timeline.keeps();
-  double offset = 0;
-  for (std::size_t i = 0; i < keeps.size(); ++i) {
-    if (i > 0) joins.push_back({offset, keeps[i].start - keeps[i - 1].end});
-    offset += keeps[i].end - keeps[i].start;
-  }
-  return joins;
-}
-
-nlohmann::json draft_chapters(const PackageContext& c) {
+// Chapters on the final timeline: from the transcript's paragraphs when there is one, else at the
+// longest cuts; the first starts at 0 and none is shorter than a tenth of the video.
+nlohmann::json draft_chapters(const PackageContext& c, const nlohmann::json& paragraphs) {
   const double spacing = std::max(kMinChapterSeconds, c.final_duration / 10);
   struct Candidate {
     double time;
@@ -73,7 +62,6 @@ nlohmann::json draft_chapters(const PackageContext& c) {
     std::string title;
   };
   std::vector<Candidate> candidates;
-  auto paragraphs = transcript_record(c.final_transcript)["paragraphs"];
   if (!paragraphs.empty()) {
     for (const auto& p : paragraphs) {
       candidates.push_back({p["start"].get<double>(), p["text"].get<std::string>().size() * 1.0,
@@ -101,19 +89,32 @@ nlohmann::json draft_chapters(const PackageContext& c) {
   return chapters;
 }
 
+}  // namespace
+
+std::vector<JoinPoint> join_points(const Timeline& timeline) {
+  std::vector<JoinPoint> joins;
+  const auto& keeps = timeline.keeps();
+  double offset = 0;
+  for (std::size_t i = 0; i < keeps.size(); ++i) {
+    if (i > 0) joins.push_back({offset, keeps[i].start - keeps[i - 1].end});
+    offset += keeps[i].end - keeps[i].start;
+  }
+  return joins;
+}
+
 nlohmann::json draft_package(const PackageContext& c) {
   const std::string title = c.title.empty() ? "Нове відео" : c.title;
   auto tags = title_tags(title);
   nlohmann::json hashtags = nlohmann::json::array();
   for (std::size_t i = 0; i < tags.size() && i < 3; ++i) hashtags.push_back("#" + tags[i]);
 
-  auto chapters = draft_chapters(c);
+  const auto paragraphs = transcript_record(c.final_transcript)["paragraphs"];
+  auto chapters = draft_chapters(c, paragraphs);
   std::string description = title + "\n\nТривалість: " + clock(c.final_duration) + ".";
   if (chapters.size() >= 3) {
     description += "\n\nРозділи:";
     for (const auto& ch : chapters) description += "\n" + clock(ch["time"]) + " " + ch["title"].get<std::string>();
   }
-  auto paragraphs = transcript_record(c.final_transcript)["paragraphs"];
   if (!paragraphs.empty()) description += "\n\n" + first_words(paragraphs[0]["text"], 40) + "…";
 
   bool quality_ok = std::all_of(c.quality.begin(), c.quality.end(), [](const QualityCheck& q) { return q.ok; });

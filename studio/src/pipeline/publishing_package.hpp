@@ -37,10 +37,6 @@ class PackageAuthor {
 
 std::vector<JoinPoint> join_points(const Timeline& timeline);
 
-// Chapters on the final timeline: from the transcript's paragraphs when there is one, else at the
-// longest cuts; the first starts at 0 and none is shorter than a tenth of the video.
-nlohmann::json draft_chapters(const PackageContext& context);
-
 // Every field of the package, made from the file and the transcript without a language model.
 nlohmann::json draft_package(const PackageContext& context);
 
