@@ -40,7 +40,7 @@ nlohmann::json transcript_record(const Transcript& t) {
       current = {{"start", w.start}, {"speaker", w.speaker}, {"text", w.text}};
       speaker = w.speaker;
     } else {
-      current["text"] = current["text"].get<std::string>() + " " + w.text;
+      current["text"].get_ref<std::string&>() += " " + w.text;
     }
     last_end = w.end;
   }
