@@ -28,22 +28,15 @@ bool has(const Interpretation& interpretation, ActionType type) {
                      [type](const Action& a) { return a.type == type; });
 }
 
-// Every restore the plan already has plus the new ones, ids as the plan writes them.
-nlohmann::json restored_after(const std::string& edit_plan, const Interpretation& interpretation) {
+// Every restore the plan already has plus the new ones, in the plan's order.
+nlohmann::json restored_after(const JobContext& context, const Interpretation& interpretation) {
   std::vector<std::string> wanted;
   for (const auto& action : interpretation.actions)
     if (action.type == ActionType::restore_segments)
       wanted.insert(wanted.end(), action.segment_ids.begin(), action.segment_ids.end());
   nlohmann::json ids = nlohmann::json::array();
-  const auto plan = nlohmann::json::parse(edit_plan, nullptr, false);
-  if (!plan.is_object() || !plan.contains("segments") || !plan["segments"].is_array()) return ids;
-  for (const auto& segment : plan["segments"]) {
-    if (!segment.is_object() || !segment.contains("id")) continue;
-    const auto& id = segment["id"];
-    const std::string id_text = id.is_string() ? id.get<std::string>() : id.dump();
-    const bool restored = segment.value("restored", false);
-    if (restored || std::find(wanted.begin(), wanted.end(), id_text) != wanted.end()) ids.push_back(id);
-  }
+  for (const auto& segment : context.segments)
+    if (segment.restored || std::find(wanted.begin(), wanted.end(), segment.id) != wanted.end()) ids.push_back(segment.id);
   return ids;
 }
 
@@ -102,7 +95,7 @@ ChatAnswer ChatService::send(const store::User& user, const std::string& job_id,
                       has(acted, ActionType::cut_less) || has(acted, ActionType::rerender);
   try {
     if (render)
-      jobs_.rerender(user, job_id, restored_after(job.edit_plan, acted));
+      jobs_.rerender(user, job_id, restored_after(context, acted));
     else if (has(acted, ActionType::rewrite_package))
       jobs_.regenerate_metadata(user, job_id);
     // A new render makes the package again as well.
