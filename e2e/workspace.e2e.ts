@@ -38,11 +38,12 @@ it("uploads two videos into a new project, follows one through failure and retry
     return transfer;
   });
   await page.dispatchEvent("label.dropzone", "dragover", { dataTransfer: dropped });
-  expect(await page.locator("label.dropzone").getAttribute("class")).toBe("dropzone over");
+  // A drag-over is rendered at continuous priority, a moment after the event.
+  await expect.poll(() => page.locator("label.dropzone").getAttribute("class")).toBe("dropzone over");
   await page.dispatchEvent("label.dropzone", "drop", { dataTransfer: dropped });
   await page.setInputFiles("#video-upload", { name: LONG_NAME, mimeType: "video/quicktime", buffer: Buffer.from("picked bytes") });
   expect(await page.locator(".file-pill > span").allTextContents()).toEqual(["drop.mp4", LONG_NAME]);
-  expect(await page.locator("label.dropzone").getAttribute("class")).toBe("dropzone");
+  await expect.poll(() => page.locator("label.dropzone").getAttribute("class")).toBe("dropzone");
   const zone = await page.locator("label.dropzone").boundingBox();
   const longPill = await page.locator(".file-pill").nth(1).boundingBox();
   expect(longPill!.x + longPill!.width).toBeLessThanOrEqual(zone!.x + zone!.width + 0.5);
