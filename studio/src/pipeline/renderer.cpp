@@ -11,20 +11,25 @@ namespace {
 constexpr double kJoinFade = 0.01;
 constexpr const char* kStillColour = "0x16181d";
 
-// Cuts one sound into the kept pieces, fades each piece's edges and joins them.
+// Splits one sound at every join, so each stretch is handled once whatever the number of pieces; the
+// stretches between kept pieces are dropped, the kept ones faded at their edges and joined.
 void audio_chain(std::ostringstream& graph, const std::string& input, const std::string& prefix,
                  const Timeline& timeline, const std::string& output) {
   const auto& keeps = timeline.keeps();
   const std::size_t n = keeps.size();
-  graph << input << "aresample=48000:async=1:first_pts=0,asplit=" << n;
-  for (std::size_t i = 0; i < n; ++i) graph << "[" << prefix << "in" << i << "]";
-  graph << ";\n";
+  graph << input << "aresample=48000:async=1:first_pts=0,asegment=timestamps=";
+  for (std::size_t i = 0; i < n; ++i) {
+    graph << (i > 0 ? "|" : "") << seconds_arg(keeps[i].start) << "|" << seconds_arg(keeps[i].end);
+  }
+  for (std::size_t i = 0; i < n; ++i) graph << "[" << prefix << "cut" << i << "][" << prefix << "in" << i << "]";
+  graph << "[" << prefix << "cut" << n << "];\n";
+  for (std::size_t i = 0; i <= n; ++i) graph << "[" << prefix << "cut" << i << "]anullsink;\n";
   for (std::size_t i = 0; i < n; ++i) {
     double length = keeps[i].end - keeps[i].start;
     double fade = std::min(kJoinFade, length / 4);
-    graph << "[" << prefix << "in" << i << "]atrim=start=" << seconds_arg(keeps[i].start) << ":end=" << seconds_arg(keeps[i].end)
-          << ",asetpts=PTS-STARTPTS,afade=t=in:st=0:d=" << seconds_arg(fade) << ",afade=t=out:st=" << seconds_arg(length - fade)
-          << ":d=" << seconds_arg(fade) << "[" << prefix << "k" << i << "];\n";
+    graph << "[" << prefix << "in" << i << "]asetpts=PTS-STARTPTS,afade=t=in:st=0:d=" << seconds_arg(fade)
+          << ",afade=t=out:st=" << seconds_arg(length - fade) << ":d=" << seconds_arg(fade) << "[" << prefix << "k" << i
+          << "];\n";
   }
   for (std::size_t i = 0; i < n; ++i) graph << "[" << prefix << "k" << i << "]";
   graph << "concat=n=" << n << ":v=0:a=1" << output;
