@@ -12,19 +12,16 @@ namespace velmora::store {
 
 namespace {
 
-constexpr const char* kColumns =
+// The columns read_job reads, in its order. The plan, result, package and transcript are the large
+// texts only a single job's record carries; the job list, which dashboards poll, reads them as ''.
+constexpr const char* kLeadColumns =
     "id, user_id, project_id, title, source_filename, source_name, status, stage, message,"
     " progress, error, duration_sec, final_duration_sec, output_target, template_id, prompt,"
-    " thumb_style, style_image, edit_plan, result, metadata, transcript_final,"
-    " restored_segment_ids, queued_action, created_at, updated_at";
-
-// The same columns for the job list, which dashboards poll: the plan, result, package and
-// transcript, the large texts only a single job's record carries, come back empty.
-constexpr const char* kSummaryColumns =
-    "id, user_id, project_id, title, source_filename, source_name, status, stage, message,"
-    " progress, error, duration_sec, final_duration_sec, output_target, template_id, prompt,"
-    " thumb_style, style_image, '', '', '', '',"
-    " restored_segment_ids, queued_action, created_at, updated_at";
+    " thumb_style, style_image, ";
+constexpr const char* kTailColumns = ", restored_segment_ids, queued_action, created_at, updated_at";
+const std::string kColumns =
+    std::string(kLeadColumns) + "edit_plan, result, metadata, transcript_final" + kTailColumns;
+const std::string kSummaryColumns = std::string(kLeadColumns) + "'', '', '', ''" + kTailColumns;
 
 // Status sets as SQL lists, spelled from the shared status words so the store cannot drift from them.
 std::string sql_list(const std::vector<std::string_view>& statuses) {
